@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+namespace tillora {
+
+// "1.0.0+14": the version written into every log entry and shown on the about page.
+QString appVersion();
+
+}  // namespace tillora
