@@ -11,7 +11,6 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth
   clang libfuzzer-14-dev g++-mingw-w64-x86-64-posix
-  nodejs npm
 )
 
 missing=()
