@@ -5,12 +5,11 @@
 #include <stdexcept>
 
 #include <QString>
-#include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
-namespace tillora {
+#include "json/json.h"
 
-using Json = nlohmann::ordered_json;
+namespace tillora {
 
 struct MethodCall {
     QString method;
