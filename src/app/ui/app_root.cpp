@@ -3,15 +3,29 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/app_keys.h"
+
 namespace tillora {
 
-AppRoot::AppRoot(QWidget* parent) : QWidget(parent)
+AppRoot::AppRoot(QWidget* parent) : QWidget(parent), overlays_(new OverlayHost(this))
 {
     setObjectName(QStringLiteral("app_root"));
     auto* layout = new QVBoxLayout(this);
-    auto* label = new QLabel(QStringLiteral("Tillora"), this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(overlays_);
+
+    auto* label = new QLabel(QStringLiteral("Tillora"));
     label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
+    overlays_->setPage(label);
+
+    tilloraNavigatorKey.bind(overlays_, overlays_);
+    tilloraMessengerKey.bind(overlays_->notices(), overlays_->notices());
+}
+
+AppRoot::~AppRoot()
+{
+    tilloraNavigatorKey.unbind(overlays_);
+    tilloraMessengerKey.unbind(overlays_->notices());
 }
 
 }  // namespace tillora
