@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include "data/diagnostics.h"
+
 #if defined(__GNUC__)
 #include <cxxabi.h>
 #include <cstdlib>
@@ -87,12 +89,12 @@ QString SupportRootBlockedException::toString() const
 
 const QSet<QString>& SupportRootNames::transientTopLevelFiles()
 {
-    static const QSet<QString> names{
-        QStringLiteral("tillora-diagnostics.log"),           QStringLiteral("tillora-diagnostics.log.1"),
-        QStringLiteral("tillora-display-diagnostics.log"),   QStringLiteral("tillora-display-diagnostics.log.1"),
-        QStringLiteral("tillora-edge-diagnostics.log"),      QStringLiteral("tillora-edge-diagnostics.log.1"),
-        QStringLiteral("customer_display_request"),
-    };
+    static const QSet<QString> names = [] {
+        QSet<QString> transient{QStringLiteral("customer_display_request")};
+        for (const auto role : kDiagnosticsRoles)
+            transient << logFileName(role) << logFileName(role) + QStringLiteral(".1");
+        return transient;
+    }();
     return names;
 }
 

@@ -6,26 +6,22 @@
 namespace tillora {
 
 namespace {
-const SettingsFile& tenantFile()
-{
-    static const SettingsFile file(QStringLiteral("tillora_tenant"));
-    return file;
-}
+const SettingsFile tenantFile(QStringLiteral("tillora_tenant"));
 }  // namespace
 
 std::optional<QString> TenantStore::load()
 {
-    return checkedTenantSlug(tenantFile().readText());
+    return checkedTenantSlug(tenantFile.readText());
 }
 
 bool TenantStore::save(const QString& code)
 {
-    return isValidTenantSlug(code) && tenantFile().writeText(code);
+    return isValidTenantSlug(code) && tenantFile.writeText(code);
 }
 
 void TenantStore::clear()
 {
-    tenantFile().remove();
+    tenantFile.remove();
 }
 
 std::optional<QString> TenantSlugNotifier::build(state::Ref& ref)

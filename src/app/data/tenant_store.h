@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include "data/start_value_provider.h"
 #include "state/state.h"
 
 namespace tillora {
@@ -19,8 +20,7 @@ public:
 };
 
 // The start value of tenantSlugProvider, replaced by the start-up.
-inline const state::Provider<std::optional<QString>> initialTenantSlugProvider(
-    [](state::Ref&) -> std::optional<QString> { return std::nullopt; }, {.name = "initialTenantSlug"});
+inline const auto initialTenantSlugProvider = startValueProvider<QString>("initialTenantSlug");
 
 class TenantSlugNotifier : public state::Notifier<std::optional<QString>> {
 public:

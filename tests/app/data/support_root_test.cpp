@@ -268,3 +268,12 @@ TEST(SupportRootTest, DecidesOncePerProcess)
     EXPECT_EQ(second, first);
     EXPECT_EQ(other.lists, 0);
 }
+
+TEST(SupportRootTest, TransientNamesAreTheLogsAndTheDisplayRequest)
+{
+    const QSet<QString> expected{"tillora-diagnostics.log",         "tillora-diagnostics.log.1",
+                                 "tillora-display-diagnostics.log", "tillora-display-diagnostics.log.1",
+                                 "tillora-edge-diagnostics.log",    "tillora-edge-diagnostics.log.1",
+                                 "customer_display_request"};
+    EXPECT_EQ(SupportRootNames::transientTopLevelFiles(), expected);
+}
