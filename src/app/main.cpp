@@ -1,9 +1,16 @@
 #include "app_entry.h"
+
+#include <QApplication>
+
 #include "ui/app_root.h"
+#include "ui/theme.h"
 
 extern "C" __attribute__((visibility("default"))) QWidget* tillora_app_start(const TilloraAppLaunch* launch)
 {
     if (!launch)
         return nullptr;
+    // Fonts and component styles are set once for the whole process.
+    if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        tillora::applyTilloraTheme(*application);
     return new tillora::AppRoot();
 }

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QLocale>
+
+#include "data/l10n/app_localizations.h"
+
+class QWidget;
+
+namespace tillora {
+
+// The texts for a widget: the language of the nearest widget above it (or
+// itself) whose locale was set, English when none was.
+AppLocalizations l10nOf(const QWidget* widget);
+
+// Makes `locale` the language of everything inside `root` and lays it out in
+// that language's direction. Widgets below get a LocaleChange event and
+// re-read their texts.
+void applyLanguage(QWidget* root, const QLocale& locale);
+
+}  // namespace tillora

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+#include "ui/tillora_type.h"
+
+class QApplication;
+
+namespace tillora {
+
+// The text theme: the role sizes of the material type scale, display to
+// title large in the brand family at 600, the smaller titles and labels at
+// 500, body texts in the text family.
+struct TilloraTextTheme {
+    TextStyle displayLarge, displayMedium, displaySmall;
+    TextStyle headlineLarge, headlineMedium, headlineSmall;
+    TextStyle titleLarge, titleMedium, titleSmall;
+    TextStyle bodyLarge, bodyMedium, bodySmall;
+    TextStyle labelLarge, labelMedium, labelSmall;
+};
+
+// The till's one light theme: colours, default font, text roles and the
+// per-component styles, applied once to the whole application.
+struct TilloraTheme {
+    QPalette palette;
+    QFont font;
+    TilloraTextTheme text;
+    QString styleSheet;
+};
+
+// Built anew on each call; fonts are loaded first when they are not yet.
+TilloraTheme tilloraTheme();
+
+// Loads the fonts and sets style, palette, font and the component styles on
+// the application. Widgets pick the component styles up by class, and by the
+// dynamic property "tilloraRole" ("card", "dialog", "appBar", "divider",
+// "page") or "variant" on buttons ("filled", "outlined", "text").
+void applyTilloraTheme(QApplication& application);
+
+}  // namespace tillora

@@ -1,0 +1,124 @@
+#include "ui/theme.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSvgRenderer>
+
+#include "assets/asset_path.h"
+#include "ui/theme_colors.h"
+#include "ui/theme_fonts.h"
+#include "ui/tillora_type.h"
+
+namespace tillora {
+namespace {
+
+TEST(Theme, LoadsBothFamiliesAndMapsTheirNamesInOnePlace)
+{
+    ASSERT_TRUE(loadThemeFonts());
+    const QString brand = themeFontFamily(QStringLiteral("ReadexPro"));
+    const QString text = themeFontFamily(QStringLiteral("IBMPlexSansArabic"));
+    EXPECT_EQ(brand, QStringLiteral("Readex Pro"));
+    EXPECT_EQ(text, QStringLiteral("IBM Plex Sans Arabic"));
+    EXPECT_TRUE(QFontDatabase::families().contains(brand));
+    EXPECT_TRUE(QFontDatabase::families().contains(text));
+    for (const QString& family : {brand, text}) {
+        for (int weight : {400, 500, 600, 700}) {
+            QFont font(family);
+            font.setWeight(QFont::Weight(weight));
+            const QFontInfo info(font);
+            EXPECT_EQ(info.family(), family);
+            EXPECT_EQ(info.weight(), weight) << family.toStdString();
+        }
+    }
+    EXPECT_EQ(themeFontFamily(QStringLiteral("Serif")), QStringLiteral("Serif"));
+}
+
+TEST(Theme, BrandAndTextStylesSetOnlyWhatIsGiven)
+{
+    const TextStyle brand = TilloraType::brand(14);
+    EXPECT_EQ(brand.family, QStringLiteral("ReadexPro"));
+    EXPECT_EQ(brand.size, 14.0);
+    EXPECT_EQ(brand.weight, 600);
+    EXPECT_FALSE(brand.color.has_value());
+    EXPECT_FALSE(brand.height.has_value());
+
+    const TextStyle text = TilloraType::text();
+    EXPECT_EQ(text.family, QStringLiteral("IBMPlexSansArabic"));
+    EXPECT_EQ(text.weight, 400);
+    EXPECT_FALSE(text.size.has_value());
+    EXPECT_FALSE(text.color.has_value());
+
+    // What is not given comes from the font it is applied over.
+    QFont inherited(QStringLiteral("Readex Pro"));
+    inherited.setPixelSize(21);
+    inherited.setItalic(true);
+    const QFont resolved = text.font(inherited);
+    EXPECT_EQ(resolved.family(), QStringLiteral("IBM Plex Sans Arabic"));
+    EXPECT_EQ(resolved.pixelSize(), 21);
+    EXPECT_TRUE(resolved.italic());
+    EXPECT_EQ(resolved.weight(), QFont::Normal);
+
+    const QFont brandFont = TilloraType::brand(13, {.color = QColor(Qt::red), .weight = 500}).font(inherited);
+    EXPECT_EQ(brandFont.family(), QStringLiteral("Readex Pro"));
+    EXPECT_EQ(brandFont.pixelSize(), 13);
+    EXPECT_EQ(brandFont.weight(), QFont::Medium);
+}
+
+TEST(Theme, TextRolesUseTheRightFamiliesAndWeights)
+{
+    const TilloraTheme theme = tilloraTheme();
+    for (const TextStyle* role : {&theme.text.displayLarge, &theme.text.headlineSmall, &theme.text.titleLarge}) {
+        EXPECT_EQ(role->family, QStringLiteral("ReadexPro"));
+        EXPECT_EQ(role->weight, 600);
+    }
+    for (const TextStyle* role : {&theme.text.titleMedium, &theme.text.titleSmall, &theme.text.labelLarge,
+             &theme.text.labelMedium, &theme.text.labelSmall}) {
+        EXPECT_EQ(role->family, QStringLiteral("ReadexPro"));
+        EXPECT_EQ(role->weight, 500);
+    }
+    EXPECT_EQ(theme.text.bodyMedium.family, QStringLiteral("IBMPlexSansArabic"));
+    EXPECT_EQ(theme.text.bodyMedium.color, colors::color(colors::ink));
+    EXPECT_EQ(theme.font.family(), QStringLiteral("IBM Plex Sans Arabic"));
+    EXPECT_EQ(theme.palette.color(QPalette::Window), colors::color(colors::page));
+    EXPECT_EQ(theme.palette.color(QPalette::WindowText), colors::color(colors::ink));
+    EXPECT_EQ(theme.palette.color(QPalette::PlaceholderText), colors::color(colors::hint));
+    // Every colour placeholder of the component styles was filled in.
+    EXPECT_FALSE(theme.styleSheet.contains(QLatin1Char('%')));
+}
+
+TEST(Theme, AppliedOnceItStylesPlainWidgets)
+{
+    applyTilloraTheme(*qApp);
+    EXPECT_EQ(QApplication::font().family(), QStringLiteral("IBM Plex Sans Arabic"));
+    QPushButton filled(QStringLiteral("Save"));
+    filled.resize(120, 48);
+    const QImage image = filled.grab().toImage();
+    EXPECT_EQ(image.pixelColor(60, 4), colors::color(colors::primary));
+
+    QPushButton outlined(QStringLiteral("Cancel"));
+    outlined.setProperty("variant", QStringLiteral("outlined"));
+    outlined.resize(120, 48);
+    outlined.ensurePolished();
+    EXPECT_GE(outlined.sizeHint().height(), 48);
+    const QImage outlinedImage = outlined.grab().toImage();
+    EXPECT_EQ(outlinedImage.pixelColor(60, 0), colors::color(colors::outline));
+}
+
+TEST(Theme, LogoAssetsRenderAsVectorImages)
+{
+    for (const char* name : {"logo.svg", "logo-horizontal.svg", "tillora-symbol.svg", "logo-dark.svg",
+             "tillora-logo-horizontal-small-color.svg", "icons/check.svg", "icons/translate.svg", "icons/close.svg",
+             "icons/chevron-down.svg"}) {
+        QSvgRenderer renderer(assetPath(QString::fromLatin1(name)));
+        EXPECT_TRUE(renderer.isValid()) << name;
+        EXPECT_FALSE(renderer.defaultSize().isEmpty()) << name;
+    }
+}
+
+}  // namespace
+}  // namespace tillora
