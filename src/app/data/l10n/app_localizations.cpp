@@ -2,6 +2,7 @@
 
 #include "data/l10n/language_code.h"
 #include "data/l10n/translation_table.h"
+#include "data/product_display_name.h"
 
 namespace tillora {
 
@@ -23,6 +24,11 @@ bool AppLocalizations::isSupported(const QLocale& locale)
 QString AppLocalizations::t(const QString& text) const
 {
     return lookUpTranslation(text, translationsFor(lang_), *translationsFor(QStringLiteral("en")));
+}
+
+QString AppLocalizations::name(const QString& text) const
+{
+    return productDisplayName(text, lang_);
 }
 
 }  // namespace tillora

@@ -27,6 +27,10 @@ public:
     // Placeholders in braces are left for the caller to fill in.
     QString t(const QString& text) const;
 
+    // The name to show for a record name given as plain text or as JSON
+    // text of translations: this language's, else English, else the first.
+    QString name(const QString& text) const;
+
     bool isRtl() const { return lang_ == QLatin1String("ar"); }
     Qt::LayoutDirection direction() const { return isRtl() ? Qt::RightToLeft : Qt::LeftToRight; }
 

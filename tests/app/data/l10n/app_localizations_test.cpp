@@ -53,6 +53,20 @@ TEST(AppLocalizations, AKeyTheLanguageLacksShowsItsEnglishText)
     EXPECT_EQ(lookUpTranslation(QStringLiteral("retry"), nullptr, english), QStringLiteral("Retry"));
 }
 
+TEST(AppLocalizations, NamePicksTheLanguageThenEnglishThenTheFirst)
+{
+    const AppLocalizations arabic{QStringLiteral("ar")};
+    const AppLocalizations english = AppLocalizations::english();
+    const QString both = QStringLiteral(R"({"en": "Tea", "ar": "شاي"})");
+    EXPECT_EQ(arabic.name(both), QStringLiteral("شاي"));
+    EXPECT_EQ(english.name(both), QStringLiteral("Tea"));
+    EXPECT_EQ(english.name(QStringLiteral(R"({"ar": "شاي"})")), QStringLiteral("شاي"));
+    EXPECT_EQ(arabic.name(QStringLiteral(R"({"ar": null, "en": "Tea"})")), QStringLiteral("Tea"));
+    for (const QString& unchanged : {QStringLiteral("{}"), QStringLiteral(R"(["Tea"])"), QStringLiteral("Plain tea"),
+             QStringLiteral(R"("Tea")"), QString()})
+        EXPECT_EQ(arabic.name(unchanged), unchanged) << unchanged.toStdString();
+}
+
 TEST(AppLocalizations, LanguageCodeDirectionAndSupport)
 {
     EXPECT_TRUE(AppLocalizations(QLocale(QLocale::Arabic)).isRtl());
