@@ -10,24 +10,19 @@ namespace tillora {
 // hex digits.
 QString hashLockPin(const QString& pin);
 
-// One small file per lock account holding its lock-PIN digest. The name is
-// derived from the account so it never shows the identifier.
+// One small file per lock account in the support folder, holding its lock-PIN
+// digest. The name is derived from the account so it never shows the
+// identifier.
 class LockStore {
 public:
-    explicit LockStore(QString folder);
-
     // "tillora_lock_pin_" + the first 16 hex digits of SHA-256 over the
     // account prefix and the lock account key.
     static QString fileName(const QString& account);
-    QString file(const QString& account) const;
 
     // The trimmed digest; none when the file is missing, empty or unreadable.
-    std::optional<QString> load(const QString& account) const;
-    // Writes the digest whole, with no line end; failures are swallowed.
-    void save(const QString& account, const QString& digest) const;
-
-private:
-    QString folder_;
+    static std::optional<QString> load(const QString& account);
+    // Writes the digest whole, with no line end; false when that failed.
+    static bool save(const QString& account, const QString& digest);
 };
 
 }  // namespace tillora

@@ -1,14 +1,10 @@
 #include "data/permissions_cache.h"
 
-#include <QFile>
-
 #include "crypto/crypto.h"
-#include "files/atomic_file.h"
+#include "data/settings_file.h"
 #include "json/json.h"
 
 namespace tillora {
-
-PermissionsCache::PermissionsCache(QString folder) : folder_(std::move(folder)) {}
 
 QString PermissionsCache::fileName(const QString& account)
 {
@@ -16,20 +12,9 @@ QString PermissionsCache::fileName(const QString& account)
            + QStringLiteral(".json");
 }
 
-QString PermissionsCache::file(const QString& account) const
+std::optional<PermissionState> PermissionsCache::load(const QString& account)
 {
-    return folder_ + QLatin1Char('/') + fileName(account);
-}
-
-std::optional<PermissionState> PermissionsCache::load(const QString& account) const
-{
-    QFile source(file(account));
-    if (!source.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError)
-        return std::nullopt;
-    const auto json = parseJson(bytes);
+    const auto json = SettingsFile(fileName(account)).readJson();
     if (!json || !json->is_array())
         return std::nullopt;
     QStringList keys;
@@ -38,13 +23,12 @@ std::optional<PermissionState> PermissionsCache::load(const QString& account) co
     return PermissionState::ofKeys(keys);
 }
 
-void PermissionsCache::save(const QString& account, const PermissionState& keys) const
+bool PermissionsCache::save(const QString& account, const PermissionState& keys)
 {
     Json list = Json::array();
     for (const auto& key : keys.keys())
         list.push_back(toUtf8(key));
-    // A failed write keeps the previous cache; the fresh set is still used.
-    writeFileAtomically(file(account), QByteArray::fromStdString(list.dump()));
+    return SettingsFile(fileName(account)).writeJson(list);
 }
 
 }  // namespace tillora

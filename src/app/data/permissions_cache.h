@@ -9,23 +9,17 @@
 namespace tillora {
 
 // The last permission keys the cloud gave one lock account, so they are known
-// offline. One JSON array of key texts per account.
+// offline: one JSON array of key texts per account in the support folder.
 class PermissionsCache {
 public:
-    explicit PermissionsCache(QString folder);
-
     // "tillora_permissions_" + the 64 hex digits of SHA-256 over the lock
     // account + ".json".
     static QString fileName(const QString& account);
-    QString file(const QString& account) const;
 
     // A keys state; none when the file is missing or is not a JSON array.
-    std::optional<PermissionState> load(const QString& account) const;
+    static std::optional<PermissionState> load(const QString& account);
     // Replaces the file whole; a failure leaves the previous file.
-    void save(const QString& account, const PermissionState& keys) const;
-
-private:
-    QString folder_;
+    static bool save(const QString& account, const PermissionState& keys);
 };
 
 }  // namespace tillora

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "async/clock.h"
+#include "data/settings_file.h"
 #include "files/atomic_file.h"
 
 namespace tillora {
@@ -46,14 +47,19 @@ void SavedUsersMap::set(const QString& code, QList<SavedUser> users)
     entries_.emplace_back(code, std::move(users));
 }
 
-SavedUsersStore::SavedUsersStore(QString folder, Reader reader)
-    : folder_(std::move(folder)), reader_(reader ? std::move(reader) : Reader(&readFromDisk))
+SavedUsersStore::SavedUsersStore(Reader reader) : reader_(reader ? std::move(reader) : Reader(&readFromDisk)) {}
+
+std::optional<QString> SavedUsersStore::path() const
 {
+    return SettingsFile(QLatin1String(kFileName)).path();
 }
 
-QString SavedUsersStore::path() const
+SavedUsersStore::FileRead SavedUsersStore::read() const
 {
-    return folder_ + QLatin1Char('/') + QLatin1String(kFileName);
+    const auto filePath = path();
+    if (!filePath)
+        return {FileRead::Status::failed, {}};
+    return reader_(*filePath);
 }
 
 std::optional<SavedUsersMap> SavedUsersStore::parse(const QByteArray& bytes)
@@ -92,40 +98,54 @@ QByteArray SavedUsersStore::encode(const SavedUsersMap& map)
 
 SavedUsersMap SavedUsersStore::load() const
 {
-    const FileRead read = reader_(path());
-    if (read.status != FileRead::Status::read)
+    const FileRead file = read();
+    if (file.status != FileRead::Status::read)
         return {};
-    return parse(read.bytes).value_or(SavedUsersMap{});
+    return parse(file.bytes).value_or(SavedUsersMap{});
 }
 
 bool SavedUsersStore::save(const SavedUsersMap& map) const
 {
-    return writeFileAtomically(path(), encode(map));
+    const auto filePath = path();
+    return filePath && writeFileAtomically(*filePath, encode(map));
 }
 
-std::optional<SavedUsersMap> SavedUsersStore::readForChange() const
+SavedUsersStore::ChangeRead SavedUsersStore::readForChange() const
 {
-    const FileRead read = reader_(path());
-    switch (read.status) {
+    using Kind = ChangeRead::Kind;
+    const FileRead file = read();
+    switch (file.status) {
     case FileRead::Status::missing:
-        return SavedUsersMap{};
+        return {Kind::missing, {}};
     case FileRead::Status::failed:
-        return std::nullopt;
+        return {Kind::unreadable, {}};
     case FileRead::Status::read:
         break;
     }
-    if (auto map = parse(read.bytes))
-        return map;
-    // Malformed: keep what is there for a person to look at before replacing it.
-    const QString aside = asidePathFor(Clock::current().now().toString(QStringLiteral("yyyyMMdd-HHmmss")));
-    if (!QFile::rename(path(), aside))
-        return std::nullopt;
-    return SavedUsersMap{};
+    if (auto map = parse(file.bytes))
+        return {Kind::whole, std::move(*map)};
+    return {Kind::malformed, {}};
 }
 
-QString SavedUsersStore::asidePathFor(const QString& stamp) const
+bool SavedUsersStore::writeBack(const ChangeRead& read, const SavedUsersMap& map) const
 {
-    const QString base = path() + QStringLiteral(".malformed-") + stamp;
+    using Kind = ChangeRead::Kind;
+    const auto filePath = path();
+    if (read.kind == Kind::unreadable || !filePath)
+        return false;
+    if (read.kind == Kind::malformed) {
+        // Keep what is there for a person to look at before replacing it.
+        const QString aside =
+            asidePathFor(*filePath, Clock::current().now().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+        if (!QFile::rename(*filePath, aside))
+            return false;
+    }
+    return writeFileAtomically(*filePath, encode(map));
+}
+
+QString SavedUsersStore::asidePathFor(const QString& path, const QString& stamp)
+{
+    const QString base = path + QStringLiteral(".malformed-") + stamp;
     QString candidate = base;
     for (int n = 2; QFileInfo::exists(candidate); ++n)
         candidate = base + QLatin1Char('-') + QString::number(n);

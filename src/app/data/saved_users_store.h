@@ -30,8 +30,8 @@ private:
     std::vector<Entry> entries_;
 };
 
-// The file "tillora_saved_users.json": one compact JSON object of restaurant
-// code → array of saved accounts.
+// The file "tillora_saved_users.json" in the support folder: one compact JSON
+// object of restaurant code → array of saved accounts.
 class SavedUsersStore {
 public:
     static constexpr const char* kFileName = "tillora_saved_users.json";
@@ -46,32 +46,42 @@ public:
     using Reader = std::function<FileRead(const QString& path)>;
 
     // `reader` replaces the disk read, for tests of failing reads.
-    explicit SavedUsersStore(QString folder, Reader reader = {});
+    explicit SavedUsersStore(Reader reader = {});
 
-    QString path() const;
+    // None while no support folder may be used.
+    std::optional<QString> path() const;
 
     // The accounts on file; missing, unreadable or malformed reads as none.
     SavedUsersMap load() const;
     // Writes the whole file atomically; false when that failed.
     bool save(const SavedUsersMap& map) const;
 
-    // A read for an operation that will write the file back. `map` is set only
-    // when the file may be written over: it is missing (empty map) or was read
-    // whole. A malformed file is first moved aside (see asidePathFor) and then
-    // counts as missing; a file that exists but can't be read, or that could
-    // not be moved aside, gives none, so the caller writes nothing.
-    std::optional<SavedUsersMap> readForChange() const;
+    // A read for an operation that may write the file back.
+    struct ChangeRead {
+        enum class Kind { missing, whole, malformed, unreadable };
+        Kind kind = Kind::missing;
+        SavedUsersMap map;  // empty unless read whole
+    };
+    ChangeRead readForChange() const;
 
-    // Where a malformed file is kept: its name + ".malformed-" + the local
-    // time as yyyyMMdd-HHmmss, with "-2", "-3"… when that name is taken.
-    QString asidePathFor(const QString& stamp) const;
+    // Writes `map` where `read` came from, only when the file may be written
+    // over: it was missing or read whole. A malformed file is first moved
+    // aside (see asidePathFor) and then replaced; a file that exists but could
+    // not be read, or could not be moved aside, is left as it is. False when
+    // nothing was written.
+    bool writeBack(const ChangeRead& read, const SavedUsersMap& map) const;
+
+    // Where a malformed file at `path` is kept: its name + ".malformed-" +
+    // the local time as yyyyMMdd-HHmmss, with "-2", "-3"… when that is taken.
+    static QString asidePathFor(const QString& path, const QString& stamp);
 
     // The file's content, or none when it is not the expected shape.
     static std::optional<SavedUsersMap> parse(const QByteArray& bytes);
     static QByteArray encode(const SavedUsersMap& map);
 
 private:
-    QString folder_;
+    FileRead read() const;
+
     Reader reader_;
 };
 

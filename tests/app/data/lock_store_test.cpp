@@ -1,27 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
-#include <QTemporaryDir>
 
 #include "data/lock_store.h"
 #include "data/permissions_cache.h"
+#include "support/temp_support_folder.h"
 
 using namespace tillora;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Expected names worked out by hand from the naming rules (SHA-256 by an
 // independent tool); they must never change, or stored PINs and caches are lost.
@@ -50,43 +36,41 @@ TEST(AccountFileNamesTest, LockPinAndPermissionFileNamesByteForByte)
 
 TEST(LockStoreTest, SavesTheDigestAloneAndReadsItTrimmed)
 {
-    QTemporaryDir dir;
-    LockStore store(dir.path());
+    test::DecidedSupportFolder folder;
     const QString account = QStringLiteral("demo:sara@demo.test");
-    EXPECT_EQ(store.load(account), std::nullopt);
-    store.save(account, hashLockPin(QStringLiteral("4821")));
-    EXPECT_EQ(readAll(store.file(account)), hashLockPin(QStringLiteral("4821")).toUtf8()) << "no line end";
-    EXPECT_EQ(store.load(account), hashLockPin(QStringLiteral("4821")));
+    EXPECT_EQ(LockStore::load(account), std::nullopt);
+    LockStore::save(account, hashLockPin(QStringLiteral("4821")));
+    EXPECT_EQ(folder.contents(LockStore::fileName(account)), hashLockPin(QStringLiteral("4821")).toUtf8()) << "no line end";
+    EXPECT_EQ(LockStore::load(account), hashLockPin(QStringLiteral("4821")));
 
-    writeAll(store.file(account), "  abc\r\n");
-    EXPECT_EQ(store.load(account), QStringLiteral("abc"));
-    writeAll(store.file(account), " \n");
-    EXPECT_EQ(store.load(account), std::nullopt) << "an empty file is no PIN";
+    folder.write(LockStore::fileName(account), "  abc\r\n");
+    EXPECT_EQ(LockStore::load(account), QStringLiteral("abc"));
+    folder.write(LockStore::fileName(account), " \n");
+    EXPECT_EQ(LockStore::load(account), std::nullopt) << "an empty file is no PIN";
 }
 
 TEST(PermissionsCacheTest, KeepsKeysInOrderWithoutRepeats)
 {
-    QTemporaryDir dir;
-    PermissionsCache cache(dir.path());
+    test::DecidedSupportFolder folder;
     const QString account = QStringLiteral("demo:sara@demo.test");
-    EXPECT_EQ(cache.load(account), std::nullopt);
-    cache.save(account, PermissionState::ofKeys({QStringLiteral("admin.orders.index"),
+    EXPECT_EQ(PermissionsCache::load(account), std::nullopt);
+    PermissionsCache::save(account, PermissionState::ofKeys({QStringLiteral("admin.orders.index"),
                                                  QStringLiteral("admin.pos.index"),
                                                  QStringLiteral("admin.orders.index")}));
-    EXPECT_EQ(readAll(cache.file(account)), QByteArray(R"(["admin.orders.index","admin.pos.index"])"));
-    const auto loaded = cache.load(account);
+    EXPECT_EQ(folder.contents(PermissionsCache::fileName(account)), QByteArray(R"(["admin.orders.index","admin.pos.index"])"));
+    const auto loaded = PermissionsCache::load(account);
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->form(), PermissionState::Form::keys);
     EXPECT_EQ(loaded->keys(), (QStringList{QStringLiteral("admin.orders.index"), QStringLiteral("admin.pos.index")}));
 
-    cache.save(account, PermissionState::ofKeys({}));
-    EXPECT_EQ(readAll(cache.file(account)), QByteArray("[]"));
-    EXPECT_EQ(cache.load(account), PermissionState::ofKeys({})) << "an empty array is a role without permissions";
+    PermissionsCache::save(account, PermissionState::ofKeys({}));
+    EXPECT_EQ(folder.contents(PermissionsCache::fileName(account)), QByteArray("[]"));
+    EXPECT_EQ(PermissionsCache::load(account), PermissionState::ofKeys({})) << "an empty array is a role without permissions";
 
-    writeAll(cache.file(account), R"({"admin.orders.index":true})");
-    EXPECT_EQ(cache.load(account), std::nullopt) << "an object is not a cached set";
-    writeAll(cache.file(account), "[\"admin.a.b\", 5]");
-    EXPECT_EQ(cache.load(account), PermissionState::ofKeys({QStringLiteral("admin.a.b"), QStringLiteral("5")}));
+    folder.write(PermissionsCache::fileName(account), R"({"admin.orders.index":true})");
+    EXPECT_EQ(PermissionsCache::load(account), std::nullopt) << "an object is not a cached set";
+    folder.write(PermissionsCache::fileName(account), "[\"admin.a.b\", 5]");
+    EXPECT_EQ(PermissionsCache::load(account), PermissionState::ofKeys({QStringLiteral("admin.a.b"), QStringLiteral("5")}));
 }
 
 TEST(AllowedTest, AnswersByTheFormOfTheState)

@@ -2,10 +2,10 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include "async/manual_clock.h"
 #include "data/saved_users_store.h"
+#include "support/temp_support_folder.h"
 
 using namespace tillora;
 
@@ -32,14 +32,14 @@ SavedUser user(const char* identifier, std::optional<QString> name = std::nullop
 
 TEST(SavedUsersStoreTest, WritesOneCompactObjectWithKeysInOrder)
 {
-    QTemporaryDir dir;
-    SavedUsersStore store(dir.path());
+    test::DecidedSupportFolder folder;
+    SavedUsersStore store;
     SavedUsersMap map;
     map.set(QStringLiteral("demo"), {user("sara", QStringLiteral("Sara")), user("omar")});
     map.set(QStringLiteral("empty"), {});
     ASSERT_TRUE(store.save(map));
-    EXPECT_EQ(store.path(), dir.path() + QStringLiteral("/tillora_saved_users.json"));
-    EXPECT_EQ(readAll(store.path()),
+    EXPECT_EQ(*store.path(), folder.filePath(QStringLiteral("tillora_saved_users.json")));
+    EXPECT_EQ(readAll(*store.path()),
               QByteArray(R"({"demo":[{"identifier":"sara","salt":"c2FsdA==","pin_hash":"ab","enc_token":"ZQ==",)"
                          R"("cashier_name":"Sara"},{"identifier":"omar","salt":"c2FsdA==","pin_hash":"ab",)"
                          R"("enc_token":"ZQ=="}],"empty":[]})"));
@@ -67,59 +67,74 @@ TEST(SavedUsersStoreTest, ReadsLenientEntriesButRejectsWrongShapes)
 
 TEST(SavedUsersStoreTest, LoadReadsMissingOrBadFilesAsNoAccounts)
 {
-    QTemporaryDir dir;
-    SavedUsersStore store(dir.path());
+    test::DecidedSupportFolder folder;
+    SavedUsersStore store;
     EXPECT_TRUE(store.load().entries().empty());
-    writeAll(store.path(), R"({"a":[{"identifier":"x"}, 3]})");
+    writeAll(*store.path(), R"({"a":[{"identifier":"x"}, 3]})");
     EXPECT_TRUE(store.load().entries().empty());
 }
 
-TEST(SavedUsersStoreTest, ChangeReadOfAMissingOrWholeFileMayWrite)
+TEST(SavedUsersStoreTest, WritesBackOverAMissingOrWholeFile)
 {
-    QTemporaryDir dir;
-    SavedUsersStore store(dir.path());
+    using Kind = SavedUsersStore::ChangeRead::Kind;
+    test::DecidedSupportFolder folder;
+    SavedUsersStore store;
     const auto missing = store.readForChange();
-    ASSERT_TRUE(missing);
-    EXPECT_TRUE(missing->entries().empty());
-
+    EXPECT_EQ(missing.kind, Kind::missing);
     SavedUsersMap map;
     map.set(QStringLiteral("demo"), {user("sara")});
-    ASSERT_TRUE(store.save(map));
-    EXPECT_EQ(store.readForChange(), map);
+    ASSERT_TRUE(store.writeBack(missing, map));
+
+    const auto whole = store.readForChange();
+    EXPECT_EQ(whole.kind, Kind::whole);
+    EXPECT_EQ(whole.map, map);
+    map.set(QStringLiteral("other"), {});
+    ASSERT_TRUE(store.writeBack(whole, map));
+    EXPECT_EQ(store.load(), map);
 }
 
-TEST(SavedUsersStoreTest, ChangeReadOfAFailingReadForbidsWriting)
+TEST(SavedUsersStoreTest, NeverWritesOverAFileThatCouldNotBeRead)
 {
-    QTemporaryDir dir;
+    using Kind = SavedUsersStore::ChangeRead::Kind;
+    test::DecidedSupportFolder folder;
     bool failing = true;
-    SavedUsersStore store(dir.path(), [&](const QString& path) {
+    SavedUsersStore store([&](const QString& path) {
         if (failing)
             return SavedUsersStore::FileRead{SavedUsersStore::FileRead::Status::failed, {}};
         return SavedUsersStore::FileRead{SavedUsersStore::FileRead::Status::read, readAll(path)};
     });
-    writeAll(store.path(), R"({"demo":[]})");
-    EXPECT_FALSE(store.readForChange());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("tillora_saved_users.json")});
+    const QByteArray before = R"({"demo":[]})";
+    writeAll(*store.path(), before);
+    const auto read = store.readForChange();
+    EXPECT_EQ(read.kind, Kind::unreadable);
+    EXPECT_FALSE(store.writeBack(read, SavedUsersMap{}));
+    EXPECT_EQ(readAll(*store.path()), before);
+    EXPECT_EQ(QDir(folder.primary()).entryList(QDir::Files), QStringList{QStringLiteral("tillora_saved_users.json")});
     failing = false;
-    EXPECT_TRUE(store.readForChange());
+    EXPECT_EQ(store.readForChange().kind, Kind::whole);
 }
 
-TEST(SavedUsersStoreTest, MalformedFileIsKeptAsideBeforeItMayBeReplaced)
+TEST(SavedUsersStoreTest, MalformedFileIsKeptAsideBeforeItIsReplaced)
 {
     ManualClock clock(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
-    QTemporaryDir dir;
-    SavedUsersStore store(dir.path());
-    writeAll(store.path(), "{\"demo\":[{\"identifier\":\"sara\"");
-    writeAll(store.path() + QStringLiteral(".malformed-20260304-102030"), "older");
+    test::DecidedSupportFolder folder;
+    SavedUsersStore store;
+    const QByteArray broken = "{\"demo\":[{\"identifier\":\"sara\"";
+    writeAll(*store.path(), broken);
+    writeAll(*store.path() + QStringLiteral(".malformed-20260304-102030"), "older");
 
-    const auto map = store.readForChange();
-    ASSERT_TRUE(map);
-    EXPECT_TRUE(map->entries().empty());
-    EXPECT_FALSE(QFile::exists(store.path()));
-    EXPECT_EQ(readAll(store.path() + QStringLiteral(".malformed-20260304-102030")), QByteArray("older"))
+    const auto read = store.readForChange();
+    EXPECT_EQ(read.kind, SavedUsersStore::ChangeRead::Kind::malformed);
+    EXPECT_TRUE(read.map.entries().empty());
+    EXPECT_EQ(readAll(*store.path()), broken) << "reading alone moves nothing";
+
+    SavedUsersMap map;
+    map.set(QStringLiteral("demo"), {user("omar")});
+    ASSERT_TRUE(store.writeBack(read, map));
+    EXPECT_EQ(store.load(), map);
+    EXPECT_EQ(readAll(*store.path() + QStringLiteral(".malformed-20260304-102030")), QByteArray("older"))
         << "an earlier copy is never overwritten";
-    EXPECT_EQ(readAll(store.path() + QStringLiteral(".malformed-20260304-102030-2")),
-              QByteArray("{\"demo\":[{\"identifier\":\"sara\""));
+    EXPECT_EQ(readAll(*store.path() + QStringLiteral(".malformed-20260304-102030-2")), broken);
 }
 
 }  // namespace
