@@ -174,6 +174,10 @@ QProgressBar { background: %outlineVariant; border: none; border-radius: 2px; ma
 QProgressBar::chunk { background: %primary; border-radius: 2px; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
+QToolButton[tilloraRole="disclosure"], QToolButton[tilloraRole="disclosure"]:checked {
+  background: transparent; border: none; padding: 6px 2px; color: %ink;
+}
+QToolButton[tilloraRole="disclosure"]:hover { color: %primary; }
 QLabel[tilloraRole="badge"] { background: %primary; color: %white; border-radius: 8px; padding: 0 5px; font-size: 11px; }
 )");
     QColor selection = color(inversePrimary);
