@@ -1,0 +1,117 @@
+#include "tls/self_signed_certificate.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include <QHostAddress>
+#include <openssl/bio.h>
+#include <openssl/ec.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+namespace tillora {
+
+namespace {
+
+template <class T, void (*Free)(T*)>
+struct Deleter {
+    void operator()(T* p) const { Free(p); }
+};
+using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
+using CertPtr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
+using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
+
+[[noreturn]] void failed(const char* what)
+{
+    throw std::runtime_error(std::string("self-signed certificate: ") + what);
+}
+
+QByteArray bioBytes(BIO* bio)
+{
+    char* data = nullptr;
+    const long length = BIO_get_mem_data(bio, &data);
+    return QByteArray(data, static_cast<qsizetype>(length));
+}
+
+void addExtension(X509* cert, int nid, const QByteArray& value)
+{
+    X509V3_CTX context;
+    X509V3_set_ctx_nodb(&context);
+    X509V3_set_ctx(&context, cert, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* extension = X509V3_EXT_conf_nid(nullptr, &context, nid, value.constData());
+    if (!extension)
+        failed("extension");
+    X509_add_ext(cert, extension, -1);
+    X509_EXTENSION_free(extension);
+}
+
+}  // namespace
+
+QSslConfiguration SelfSignedIdentity::serverConfiguration() const
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setLocalCertificate(certificate);
+    configuration.setPrivateKey(key);
+    configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
+    return configuration;
+}
+
+SelfSignedIdentity makeSelfSignedIdentity(const QString& commonName, const QStringList& hostNames, int validDays)
+{
+    KeyPtr key(EVP_EC_gen("P-256"));
+    if (!key)
+        failed("key generation");
+
+    CertPtr cert(X509_new());
+    if (!cert)
+        failed("certificate");
+    X509_set_version(cert.get(), 2);
+    unsigned char serial[16];
+    if (RAND_bytes(serial, sizeof serial) != 1)
+        failed("serial");
+    serial[0] &= 0x7f;  // a positive serial number
+    BIGNUM* serialNumber = BN_bin2bn(serial, sizeof serial, nullptr);
+    BN_to_ASN1_INTEGER(serialNumber, X509_get_serialNumber(cert.get()));
+    BN_free(serialNumber);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -60);
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), static_cast<long>(validDays) * 24 * 3600);
+    X509_set_pubkey(cert.get(), key.get());
+
+    X509_NAME* name = X509_get_subject_name(cert.get());
+    const QByteArray cn = commonName.toUtf8();
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(cn.constData()),
+                               static_cast<int>(cn.size()), -1, 0);
+    X509_set_issuer_name(cert.get(), name);
+
+    addExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE");
+    addExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign");
+    addExtension(cert.get(), NID_ext_key_usage, "serverAuth");
+    if (!hostNames.isEmpty()) {
+        QStringList names;
+        for (const auto& host : hostNames)
+            names << (QHostAddress(host).isNull() ? QStringLiteral("DNS:") : QStringLiteral("IP:")) + host;
+        addExtension(cert.get(), NID_subject_alt_name, names.join(u',').toUtf8());
+    }
+    if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0)
+        failed("signing");
+
+    BioPtr keyBio(BIO_new(BIO_s_mem()));
+    BioPtr certBio(BIO_new(BIO_s_mem()));
+    if (!keyBio || !certBio || PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1 ||
+        PEM_write_bio_X509(certBio.get(), cert.get()) != 1)
+        failed("PEM encoding");
+
+    SelfSignedIdentity identity;
+    identity.keyPem = bioBytes(keyBio.get());
+    identity.certificatePem = bioBytes(certBio.get());
+    identity.key = QSslKey(identity.keyPem, QSsl::Ec, QSsl::Pem);
+    identity.certificate = QSslCertificate(identity.certificatePem, QSsl::Pem);
+    if (identity.key.isNull() || identity.certificate.isNull())
+        failed("reading back");
+    return identity;
+}
+
+}  // namespace tillora
