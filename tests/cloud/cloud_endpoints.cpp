@@ -1,0 +1,12 @@
+#include "cloud/cloud_endpoints.h"
+
+namespace tillora::cloud {
+
+// Each area of the cloud adds its own register function here (declared in
+// cloud_endpoints.h, written in its own file).
+void registerCloudEndpoints(CloudRoutes& routes)
+{
+    registerMediaEndpoints(routes);
+}
+
+}  // namespace tillora::cloud

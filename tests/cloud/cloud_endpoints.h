@@ -1,0 +1,13 @@
+#pragma once
+
+#include "cloud/cloud_routes.h"
+
+namespace tillora::cloud {
+
+// Registers every endpoint the stand-in cloud serves.
+void registerCloudEndpoints(CloudRoutes& routes);
+
+// One function per area, each in its own file.
+void registerMediaEndpoints(CloudRoutes& routes);
+
+}  // namespace tillora::cloud

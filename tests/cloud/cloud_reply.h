@@ -1,0 +1,32 @@
+#pragma once
+
+#include <chrono>
+
+#include <QByteArray>
+
+#include "http/http_headers.h"
+#include "json/json.h"
+
+namespace tillora::cloud {
+
+// What the stand-in cloud answers: a route's reply or a scripted one.
+struct CloudReply {
+    int status = 200;
+    HttpHeaders headers;
+    QByteArray body;
+    // Wait this long (on the current clock) before answering.
+    std::chrono::milliseconds delay{0};
+    // Hang up without answering.
+    bool drop = false;
+    // Never answer (until the cloud stops): a server that stalls.
+    bool stall = false;
+
+    static CloudReply json(int status, const Json& body);
+    static CloudReply text(int status, QByteArray body, QByteArray contentType = "text/plain; charset=utf-8");
+    static CloudReply empty(int status);
+    static CloudReply dropped();
+    static CloudReply stalled();
+    CloudReply& after(std::chrono::milliseconds wait);
+};
+
+}  // namespace tillora::cloud

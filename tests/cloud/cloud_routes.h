@@ -1,0 +1,61 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "cloud/cloud_reply.h"
+#include "cloud/cloud_request.h"
+#include "cloud/cloud_state.h"
+
+namespace tillora::cloud {
+
+// What a route gets: the request, the values of the pattern's "{name}"
+// segments (percent-decoded) and the cloud's state to read and change.
+struct CloudCall {
+    const CloudRequest& request;
+    std::map<QString, QString> params;
+    CloudState& state;
+
+    QString param(const QString& name) const;
+    // The request body as JSON, or an empty object when it is none.
+    Json body() const;
+    // The signed-in user for the request's bearer token, or nothing.
+    std::optional<Json> user() const;
+    // 401 as the cloud answers it when the token is missing or unknown.
+    static CloudReply unauthenticated();
+};
+
+using CloudRoute = std::function<CloudReply(CloudCall&)>;
+
+// The endpoints the stand-in cloud answers. Patterns are paths whose
+// segments may be "{name}" placeholders; the first match in order wins.
+class CloudRoutes {
+public:
+    // A path under the restaurant API ("auth/login" serves "/api/v1/auth/login").
+    void api(const QString& method, const QString& pattern, CloudRoute route);
+    // A full path ("/app/version/check").
+    void add(const QString& method, const QString& pattern, CloudRoute route);
+
+    struct Match {
+        const CloudRoute* route;
+        std::map<QString, QString> params;
+    };
+    std::optional<Match> find(const QString& method, const QString& path) const;
+
+private:
+    struct Entry {
+        QString method;
+        QStringList segments;
+        CloudRoute route;
+    };
+    QList<Entry> entries_;
+};
+
+inline constexpr auto kApiPrefix = "/api/v1";
+
+}  // namespace tillora::cloud

@@ -1,0 +1,202 @@
+#include "cloud/standin_cloud.h"
+
+#include <deque>
+
+#include <QObject>
+#include <qcoro/qcorosignal.h>
+
+#include "async/clock.h"
+#include "cloud/cloud_endpoints.h"
+#include "http/http_server.h"
+#include "tls/self_signed_certificate.h"
+
+namespace tillora::cloud {
+
+struct StandinCloud::Core {
+    struct Script {
+        QString method;
+        QString path;
+        CloudReply reply;
+        int times;
+    };
+
+    CloudRoutes routes;
+    CloudState state;
+    QList<CloudRequest> requests;
+    std::deque<Script> scripts;
+    std::optional<SelfSignedIdentity> identity;
+    // Stalled replies wait for this object to go; the cloud deletes it when it stops.
+    std::unique_ptr<QObject> stallGate = std::make_unique<QObject>();
+
+    std::optional<CloudReply> takeScript(const QString& method, const QString& path)
+    {
+        for (auto it = scripts.begin(); it != scripts.end(); ++it) {
+            if (it->method != method || it->path != path)
+                continue;
+            CloudReply reply = it->reply;
+            if (it->times > 0 && --it->times == 0)
+                scripts.erase(it);
+            return reply;
+        }
+        return std::nullopt;
+    }
+
+    CloudReply answer(const CloudRequest& request)
+    {
+        if (auto scripted = takeScript(request.method, request.path))
+            return *scripted;
+        const auto match = routes.find(request.method, request.path);
+        if (!match)
+            return CloudReply::json(404, Json{{"message", "Not found."}});
+        CloudCall call{request, match->params, state};
+        return (*match->route)(call);
+    }
+};
+
+namespace {
+
+CloudRequest record(const HttpRequest& request)
+{
+    CloudRequest recorded;
+    recorded.method = QString::fromLatin1(request.method);
+    recorded.path = QString::fromLatin1(request.path());
+    recorded.query = QString::fromLatin1(request.query());
+    recorded.queryItems = request.queryItems();
+    recorded.headers = request.headers;
+    recorded.body = request.body;
+    return recorded;
+}
+
+// The core is shared so a reply still waiting can finish after the cloud is gone.
+QCoro::Task<HttpResponse> serveRequest(std::shared_ptr<StandinCloud::Core> core, HttpRequest request)
+{
+    CloudRequest recorded = record(request);
+    core->requests.append(recorded);
+    CloudReply reply;
+    try {
+        reply = core->answer(recorded);
+    } catch (const std::exception& error) {
+        reply = CloudReply::json(500, Json{{"message", std::string("stand-in cloud: ") + error.what()}});
+    }
+    if (reply.stall) {
+        QPointer<QObject> gate = core->stallGate.get();
+        if (gate)
+            co_await qCoro(gate.data(), &QObject::destroyed);
+        co_return HttpResponse::empty(503);
+    }
+    if (reply.delay.count() > 0)
+        co_await sleepFor(reply.delay);
+    HttpResponse response;
+    response.status = reply.status;
+    response.headers = reply.headers;
+    response.body = reply.body;
+    response.dropConnection = reply.drop;
+    co_return response;
+}
+
+}  // namespace
+
+StandinCloud::StandinCloud() : StandinCloud(Options{}) {}
+
+StandinCloud::StandinCloud(Options options) : options_(std::move(options)), core_(std::make_shared<Core>())
+{
+    registerCloudEndpoints(core_->routes);
+    auto core = core_;
+    server_ = std::make_unique<HttpServer>(
+        [core](HttpRequest request) { return serveRequest(core, std::move(request)); });
+}
+
+StandinCloud::~StandinCloud()
+{
+    server_.reset();
+    core_->stallGate.reset();
+}
+
+bool StandinCloud::start()
+{
+    if (!options_.tls)
+        return server_->listen(options_.address, options_.port);
+    if (!core_->identity) {
+        core_->identity = makeSelfSignedIdentity(QStringLiteral("Tillora stand-in cloud"),
+                                                 {QStringLiteral("127.0.0.1"), QStringLiteral("localhost")});
+    }
+    return server_->listenSecure(core_->identity->serverConfiguration(), options_.address, options_.port);
+}
+
+QString StandinCloud::errorString() const
+{
+    return server_->errorString();
+}
+
+quint16 StandinCloud::port() const
+{
+    return server_->port();
+}
+
+QString StandinCloud::origin() const
+{
+    const QHostAddress address = server_->address();
+    const QString host = address.isNull() || address == QHostAddress::Any || address == QHostAddress::AnyIPv4
+                             ? QStringLiteral("127.0.0.1")
+                             : address.toString();
+    return QStringLiteral("%1://%2:%3").arg(options_.tls ? "https" : "http", host).arg(port());
+}
+
+QString StandinCloud::apiBaseUrl() const
+{
+    return origin() + QString::fromLatin1(kApiPrefix);
+}
+
+QSslCertificate StandinCloud::certificate() const
+{
+    return core_->identity ? core_->identity->certificate : QSslCertificate();
+}
+
+CloudRoutes& StandinCloud::routes()
+{
+    return core_->routes;
+}
+
+CloudState& StandinCloud::state()
+{
+    return core_->state;
+}
+
+void StandinCloud::script(const QString& method, const QString& path, CloudReply reply, int times)
+{
+    core_->scripts.push_back({method, path, std::move(reply), times});
+}
+
+void StandinCloud::scriptApi(const QString& method, const QString& path, CloudReply reply, int times)
+{
+    script(method, QString::fromLatin1(kApiPrefix) + u'/' + path, std::move(reply), times);
+}
+
+QList<CloudRequest> StandinCloud::requests() const
+{
+    return core_->requests;
+}
+
+QList<CloudRequest> StandinCloud::requestsTo(const QString& method, const QString& path) const
+{
+    QList<CloudRequest> found;
+    for (const auto& request : core_->requests) {
+        if (request.method == method && request.path == path)
+            found.append(request);
+    }
+    return found;
+}
+
+std::optional<CloudRequest> StandinCloud::lastRequest() const
+{
+    if (core_->requests.isEmpty())
+        return std::nullopt;
+    return core_->requests.last();
+}
+
+void StandinCloud::clearRequests()
+{
+    core_->requests.clear();
+}
+
+}  // namespace tillora::cloud

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QHostAddress>
+#include <QList>
+#include <QSslCertificate>
+#include <QString>
+
+#include "cloud/cloud_reply.h"
+#include "cloud/cloud_request.h"
+#include "cloud/cloud_routes.h"
+#include "cloud/cloud_state.h"
+
+namespace tillora {
+class HttpServer;
+}
+
+namespace tillora::cloud {
+
+// The restaurant's cloud as the tests meet it: an HTTP server on 127.0.0.1
+// with the endpoints of cloud_endpoints.cpp, in-memory state seeded with a
+// demo restaurant, a record of every request and replies scripted per test.
+class StandinCloud {
+public:
+    struct Options {
+        quint16 port = 0;  // 0: any free port
+        QHostAddress address = QHostAddress::LocalHost;
+        bool tls = false;  // HTTPS with a certificate made at start
+    };
+
+    StandinCloud();
+    explicit StandinCloud(Options options);
+    ~StandinCloud();
+    StandinCloud(const StandinCloud&) = delete;
+    StandinCloud& operator=(const StandinCloud&) = delete;
+
+    // Starts listening; false (with errorString) when the port cannot be bound.
+    bool start();
+    QString errorString() const;
+    quint16 port() const;
+    // "http://127.0.0.1:port" (https with tls).
+    QString origin() const;
+    // The restaurant API base the till is given: origin + "/api/v1".
+    QString apiBaseUrl() const;
+    // The certificate presented over TLS, for a client to trust.
+    QSslCertificate certificate() const;
+
+    CloudRoutes& routes();
+    CloudState& state();
+
+    // Answers the next `times` requests of `method` to `path` (the path as
+    // sent, without query) with `reply` instead of the route; times < 0
+    // means every such request from now on. Scripts are used in order.
+    void script(const QString& method, const QString& path, CloudReply reply, int times = 1);
+    // As script, for a path under the restaurant API ("orders" is "/api/v1/orders").
+    void scriptApi(const QString& method, const QString& path, CloudReply reply, int times = 1);
+
+    QList<CloudRequest> requests() const;
+    QList<CloudRequest> requestsTo(const QString& method, const QString& path) const;
+    std::optional<CloudRequest> lastRequest() const;
+    void clearRequests();
+
+    struct Core;  // opaque; shared with replies still in flight
+
+private:
+    Options options_;
+    std::shared_ptr<Core> core_;
+    std::unique_ptr<HttpServer> server_;
+};
+
+}  // namespace tillora::cloud
