@@ -1,22 +1,29 @@
 #pragma once
 
-#include <QStringList>
+#include <string>
+#include <vector>
 
 class QWidget;
 
 namespace tillora {
 class Messenger;
+namespace platform {
+class PluginRegistrar;
 }
+}  // namespace tillora
 
 // What the runner hands the application when it starts it, and the one
-// symbol it looks up in the library.
+// symbol it looks up in the library. The runner owns everything here and
+// keeps it alive until the root page is gone.
 struct TilloraAppLaunch {
-    QStringList arguments;            // after the program name, as UTF-8 text
-    tillora::Messenger* messenger;    // the runner answers its channels here
+    std::vector<std::string> arguments;          // after the program name, in order, UTF-8
+    tillora::Messenger* messenger;               // the runner answers its channels here
+    const tillora::platform::PluginRegistrar* plugins;  // the native services, registered in order
 };
 
 extern "C" {
-// Builds the application's root page; nullptr when the application can't start.
+// Builds the application's root page (owned by the runner from then on);
+// nullptr when the application can't start.
 using TilloraAppStart = QWidget* (*)(const TilloraAppLaunch* launch);
 }
 

@@ -7,7 +7,10 @@
 
 namespace tillora {
 
-AppRoot::AppRoot(QWidget* parent) : QWidget(parent), overlays_(new OverlayHost(this))
+AppRoot::AppRoot(std::vector<state::Override> overrides, QWidget* parent)
+    : QWidget(parent),
+      container_(std::make_unique<state::Container>(std::move(overrides))),
+      overlays_(new OverlayHost(this))
 {
     setObjectName(QStringLiteral("app_root"));
     auto* layout = new QVBoxLayout(this);
@@ -26,6 +29,9 @@ AppRoot::~AppRoot()
 {
     tilloraNavigatorKey.unbind(overlays_);
     tilloraMessengerKey.unbind(overlays_->notices());
+    // Screens watch the container: they go before it does.
+    delete overlays_;
+    container_.reset();
 }
 
 }  // namespace tillora

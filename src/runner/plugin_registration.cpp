@@ -1,0 +1,38 @@
+#include "plugin_registration.h"
+
+#include <QString>
+
+#include "plugin_registrar.h"
+
+namespace tillora {
+
+namespace {
+
+struct Plugin {
+    const char* registrarName;
+    // Fills the plug-in's slot in the registrar; none while the service is
+    // still to be built, and its slot stays empty.
+    void (*registerWith)(platform::PluginRegistrar& registrar);
+};
+
+constexpr Plugin kPlugins[] = {
+    {"tillora/connectivity", nullptr},
+    {"tillora/file_dialogs", nullptr},
+    {"tillora/printing", nullptr},
+    {"tillora/sqlite", nullptr},
+    {"tillora/url_launcher", nullptr},
+};
+
+}  // namespace
+
+void registerPlugins(platform::PluginRegistrar& registrar)
+{
+    for (const Plugin& plugin : kPlugins) {
+        if (!plugin.registerWith)
+            continue;
+        plugin.registerWith(registrar);
+        registrar.noteRegistered(QString::fromLatin1(plugin.registrarName));
+    }
+}
+
+}  // namespace tillora
