@@ -1,0 +1,175 @@
+#include "data/pos/photo_cache.h"
+
+#include <chrono>
+#include <memory>
+#include <stdexcept>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QUrl>
+#include <qcoro/qcoronetworkreply.h>
+
+#include "async/clock.h"
+#include "data/support_folder.h"
+#include "files/atomic_file.h"
+
+namespace tillora {
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QString& folderHeld()
+{
+    static QString folder;
+    return folder;
+}
+
+void collectLogos(const Json& entries, QStringList& urls)
+{
+    if (!entries.is_array())
+        return;
+    for (const auto& entry : entries) {
+        if (!entry.is_object())
+            continue;
+        if (auto logo = entry.find("logo"); logo != entry.end() && logo->is_string() && !logo->get<std::string>().empty()) {
+            const auto url = fromUtf8(logo->get<std::string>());
+            if (!urls.contains(url))
+                urls.append(url);
+        }
+        if (auto items = entry.find("items"); items != entry.end())
+            collectLogos(*items, urls);
+    }
+}
+
+// One GET with the cache's own limits: 15 s to connect and send, then 30 s
+// between received bytes. Gives the body of a 2xx reply, else nothing.
+QCoro::Task<std::optional<QByteArray>> fetch(QNetworkAccessManager& network, QUrl url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    QPointer<QNetworkReply> reply = network.get(request);
+    Timer limit;
+    auto abort = [reply] {
+        if (reply)
+            reply->abort();
+    };
+    limit.start(15s, abort);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, [&limit, abort] { limit.start(30s, abort); });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [&limit, abort](qint64, qint64) { limit.start(30s, abort); });
+    co_await qCoro(reply.data()).waitForFinished();
+    limit.stop();
+    if (!reply)
+        co_return std::nullopt;
+    reply->disconnect();  // the lambdas above hold this frame's timer
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply.data(),
+                                                                   [](QNetworkReply* r) { r->deleteLater(); });
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
+        co_return std::nullopt;
+    co_return reply->readAll();
+}
+
+}  // namespace
+
+QString photoFileNameFor(const QString& url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString path = parsed.isValid() ? parsed.path() : url;
+    QString extension = QStringLiteral(".jpg");
+    const auto dot = path.lastIndexOf(QLatin1Char('.'));
+    if (dot >= 0 && path.size() - dot <= 6)
+        extension = path.mid(dot);
+    const auto digest = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex();
+    QString name = QString::fromLatin1(digest) + extension;
+    // An extension such as ".b/c" would leave the folder.
+    if (!isSafeFileName(name))
+        name = QString::fromLatin1(digest) + QStringLiteral(".jpg");
+    return name;
+}
+
+QString PhotoCache::heldFolder()
+{
+    return folderHeld();
+}
+
+void PhotoCache::holdFolder(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("could not create the photo folder " + folder.toStdString());
+    folderHeld() = folder;
+}
+
+QCoro::Task<> PhotoCache::init()
+{
+    holdFolder(supportFolder() + QLatin1Char('/') + QLatin1String(folderName));
+    co_return;
+}
+
+std::optional<QString> PhotoCache::localPathFor(const QString& url) const
+{
+    if (folderHeld().isEmpty() || url.isEmpty())
+        return std::nullopt;
+    return folderHeld() + QLatin1Char('/') + photoFileNameFor(url);
+}
+
+QStringList PhotoCache::photoUrlsFromMenu(const Json& menu)
+{
+    QStringList urls;
+    if (!menu.is_object())
+        return urls;
+    if (auto categories = menu.find("categories"); categories != menu.end())
+        collectLogos(*categories, urls);
+    if (auto products = menu.find("products"); products != menu.end() && products->is_array()) {
+        for (const auto& product : *products) {
+            if (!product.is_object())
+                continue;
+            auto thumbnail = product.find("thumbnail");
+            if (thumbnail == product.end() || !thumbnail->is_string() || thumbnail->get<std::string>().empty())
+                continue;
+            const auto url = fromUtf8(thumbnail->get<std::string>());
+            if (!urls.contains(url))
+                urls.append(url);
+        }
+    }
+    return urls;
+}
+
+QCoro::Task<> PhotoCache::warm(QStringList urls, Progress onProgress)
+{
+    if (folderHeld().isEmpty()) {
+        try {
+            co_await init();
+        } catch (...) {
+            // No folder: nothing can be stored, each URL below is skipped.
+        }
+    }
+    // A client of its own: none of the restaurant API's headers go with photos.
+    QNetworkAccessManager network;
+    const qint64 total = urls.size();
+    if (onProgress)
+        onProgress(0, total);
+    qint64 done = 0;
+    for (const auto& url : urls) {
+        try {
+            if (auto path = localPathFor(url); path && !QFileInfo::exists(*path)) {
+                auto body = co_await fetch(network, QUrl(url));
+                if (body && !body->isEmpty())
+                    writeFileAtomically(*path, *body);
+            }
+        } catch (...) {
+            // A failed photo is tried again by the next warm-up.
+        }
+        ++done;
+        if (onProgress)
+            onProgress(done, total);
+    }
+}
+
+}  // namespace tillora
