@@ -1,6 +1,9 @@
 #include "ui/localization.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include "data/locale_store.h"
 
 namespace tillora {
 
@@ -18,6 +21,16 @@ void applyLanguage(QWidget* root, const QLocale& locale)
     const AppLocalizations l10n(locale);
     root->setLocale(locale);
     root->setLayoutDirection(l10n.direction());
+}
+
+state::Subscription bindLanguage(state::Container& container, QWidget* root)
+{
+    applyLanguage(root, QLocale(container.read(localeProvider)));
+    return container.listen(localeProvider, [root = QPointer<QWidget>(root)](const std::optional<QString>&,
+                                                const QString& code) {
+        if (root)
+            applyLanguage(root, QLocale(code));
+    });
 }
 
 }  // namespace tillora

@@ -3,6 +3,7 @@
 #include <QLocale>
 
 #include "data/l10n/app_localizations.h"
+#include "state/state.h"
 
 class QWidget;
 
@@ -16,5 +17,9 @@ AppLocalizations l10nOf(const QWidget* widget);
 // that language's direction. Widgets below get a LocaleChange event and
 // re-read their texts.
 void applyLanguage(QWidget* root, const QLocale& locale);
+
+// Keeps `root` in the interface language of `container`: applied now and
+// after every change, so the whole window turns to the right direction.
+[[nodiscard]] state::Subscription bindLanguage(state::Container& container, QWidget* root);
 
 }  // namespace tillora

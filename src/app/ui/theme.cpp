@@ -33,9 +33,7 @@ QPalette themePalette()
         p.setColor(group, QPalette::Button, color(white));
         p.setColor(group, QPalette::ButtonText, inkColor);
         p.setColor(group, QPalette::BrightText, color(white));
-        QColor selection = color(inversePrimary);
-        selection.setAlphaF(0.45);
-        p.setColor(group, QPalette::Highlight, selection);
+        p.setColor(group, QPalette::Highlight, withAlpha(inversePrimary, 0.45));
         p.setColor(group, QPalette::HighlightedText, inkColor);
         p.setColor(group, QPalette::PlaceholderText, color(hint));
         p.setColor(group, QPalette::ToolTipBase, inkColor);
@@ -113,6 +111,8 @@ QPushButton[variant="text"] {
   min-height: 44px; font-size: 14px; padding: 0 12px;
 }
 QPushButton[variant="text"]:hover { background: %primaryContainer; }
+QPushButton[variant="text"][tone="ink"] { color: %ink; }
+QPushButton[variant="text"][tone="muted"] { color: %muted; }
 QPushButton[variant="text"]:disabled { background: transparent; color: rgba(14, 16, 48, 0.38); }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit {
@@ -180,8 +180,7 @@ QToolButton[tilloraRole="disclosure"], QToolButton[tilloraRole="disclosure"]:che
 QToolButton[tilloraRole="disclosure"]:hover { color: %primary; }
 QLabel[tilloraRole="badge"] { background: %primary; color: %white; border-radius: 8px; padding: 0 5px; font-size: 11px; }
 )");
-    QColor selection = color(inversePrimary);
-    selection.setAlphaF(0.45);
+    const QColor selection = withAlpha(inversePrimary, 0.45);
     const std::pair<const char*, QString> values[] = {
         {"%page", css(page)},
         {"%white", css(white)},

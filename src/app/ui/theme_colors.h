@@ -29,4 +29,19 @@ inline QColor color(QRgb argb)
     return QColor::fromRgba(argb);
 }
 
+inline QColor withAlpha(QRgb argb, double alpha)
+{
+    QColor c = color(argb);
+    c.setAlphaF(float(alpha));
+    return c;
+}
+
+// The colour `t` of the way from `a` to `b`, for animated changes of look.
+inline QColor mix(const QColor& a, const QColor& b, double t)
+{
+    const auto step = [t](float from, float to) { return float(from + (to - from) * t); };
+    return QColor::fromRgbF(step(a.redF(), b.redF()), step(a.greenF(), b.greenF()), step(a.blueF(), b.blueF()),
+        step(a.alphaF(), b.alphaF()));
+}
+
 }  // namespace tillora::colors

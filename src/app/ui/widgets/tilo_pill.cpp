@@ -19,14 +19,6 @@ constexpr int kIconSize = 18;
 constexpr int kGap = 8;
 constexpr int kPaddingX = 16;
 
-QColor mix(QRgb from, QRgb to, double t)
-{
-    const QColor a = colors::color(from);
-    const QColor b = colors::color(to);
-    return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t), float(a.greenF() + (b.greenF() - a.greenF()) * t),
-        float(a.blueF() + (b.blueF() - a.blueF()) * t), float(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 }  // namespace
 
 TiloPill::TiloPill(const QString& label, bool selected, std::function<void()> onTap, const QIcon& icon, int height,
@@ -101,9 +93,9 @@ QString TiloPill::shownLabel() const
 void TiloPill::paintEvent(QPaintEvent*)
 {
     const double t = selection_;
-    const QColor surface = mix(colors::white, colors::ink, t);
-    const QColor border = mix(colors::outlineVariant, colors::ink, t);
-    const QColor foreground = mix(colors::ink, colors::white, t);
+    const QColor surface = colors::mix(colors::color(colors::white), colors::color(colors::ink), t);
+    const QColor border = colors::mix(colors::color(colors::outlineVariant), colors::color(colors::ink), t);
+    const QColor foreground = colors::mix(colors::color(colors::ink), colors::color(colors::white), t);
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

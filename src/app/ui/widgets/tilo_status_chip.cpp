@@ -94,7 +94,7 @@ void TiloStatusChip::paintEvent(QPaintEvent*)
     const QRectF textRect(rtl ? kPaddingX : kPaddingX + lead + kGap, 0, textWidth, height());
     painter.setFont(labelFont());
     painter.setPen(colors.foreground);
-    QTextOption option(Qt::AlignVCenter | (rtl ? Qt::AlignRight : Qt::AlignLeft));
+    QTextOption option(Qt::AlignVCenter | Qt::AlignAbsolute | (rtl ? Qt::AlignRight : Qt::AlignLeft));
     option.setTextDirection(layoutDirection());
     option.setWrapMode(QTextOption::NoWrap);
     painter.drawText(textRect, shownLabel(), option);
