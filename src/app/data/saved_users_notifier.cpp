@@ -1,5 +1,6 @@
 #include "data/saved_users_notifier.h"
 
+#include "data/diagnostics.h"
 #include "data/saved_user_cipher.h"
 #include "data/tenant_store.h"
 
@@ -18,9 +19,15 @@ QList<SavedUser> listOf(const SavedUsersMap& map, const QString& code)
     return users ? *users : QList<SavedUser>();
 }
 
+// A file that is there but could not be read is never written over; the
+// change is dropped and noted for support staff.
 bool unreadable(const SavedUsersStore::ChangeRead& read)
 {
-    return read.kind == SavedUsersStore::ChangeRead::Kind::unreadable;
+    if (read.kind != SavedUsersStore::ChangeRead::Kind::unreadable)
+        return false;
+    Diagnostics::record(QStringLiteral("saved accounts file could not be read; the change was not written"),
+                        std::nullopt, QStringLiteral("saved_users"));
+    return true;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "async/clock.h"
+#include "data/diagnostics.h"
 #include "data/settings_file.h"
 #include "files/atomic_file.h"
 
@@ -139,6 +140,7 @@ bool SavedUsersStore::writeBack(const ChangeRead& read, const SavedUsersMap& map
             asidePathFor(*filePath, Clock::current().now().toString(QStringLiteral("yyyyMMdd-HHmmss")));
         if (!QFile::rename(*filePath, aside))
             return false;
+        Diagnostics::note(QStringLiteral("malformed saved accounts file kept as ") + aside);
     }
     return writeFileAtomically(*filePath, encode(map));
 }
