@@ -7,6 +7,7 @@ namespace tillora::cloud {
 void registerCloudEndpoints(CloudRoutes& routes)
 {
     registerMediaEndpoints(routes);
+    registerAccountEndpoints(routes);
 }
 
 }  // namespace tillora::cloud

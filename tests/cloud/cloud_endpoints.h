@@ -9,5 +9,6 @@ void registerCloudEndpoints(CloudRoutes& routes);
 
 // One function per area, each in its own file.
 void registerMediaEndpoints(CloudRoutes& routes);
+void registerAccountEndpoints(CloudRoutes& routes);
 
 }  // namespace tillora::cloud

@@ -1,5 +1,7 @@
 #include "cloud/cloud_state.h"
 
+#include "cloud/account_endpoints.h"
+
 namespace tillora::cloud {
 
 CloudState::CloudState() : data(demoRestaurant()) {}
@@ -27,7 +29,7 @@ qint64 CloudState::nextId(const std::string& collection)
 
 Json CloudState::demoRestaurant()
 {
-    return Json{
+    Json data{
         {"tenant", {{"slug", demo::kTenant}, {"name", "Demo Bistro"}}},
         {"branches", Json::array({{{"id", 1}, {"name", "Downtown"}}, {{"id", 2}, {"name", "Harbour"}}})},
         {"users", Json::array({{{"id", 1},
@@ -38,6 +40,8 @@ Json CloudState::demoRestaurant()
                                 {"role", "cashier"}}})},
         {"media", Json::array()},
     };
+    seedAccounts(data);
+    return data;
 }
 
 }  // namespace tillora::cloud

@@ -1,0 +1,94 @@
+// Sign-in, the signed-in user with their role's permission keys, and the
+// flat app settings.
+#include "cloud/account_endpoints.h"
+
+#include "cloud/cloud_endpoints.h"
+
+namespace tillora::cloud {
+
+namespace {
+
+std::string lowered(std::string text)
+{
+    for (auto& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+CloudReply login(CloudCall& call)
+{
+    const Json body = call.body();
+    const std::string identifier = body.value("identifier", Json()).is_string() ? body["identifier"].get<std::string>() : "";
+    const Json password = body.value("password", Json());
+    if (identifier.empty() || !password.is_string() || password.get<std::string>().empty()) {
+        Json errors = Json::object();
+        if (identifier.empty())
+            errors["identifier"] = Json::array({"The identifier field is required."});
+        if (!password.is_string() || password.get<std::string>().empty())
+            errors["password"] = Json::array({"The password field is required."});
+        return CloudReply::json(422, Json{{"message", "The given data was invalid."}, {"errors", errors}});
+    }
+    for (const auto& user : call.state.data["users"]) {
+        const bool named = lowered(user.value("username", std::string())) == lowered(identifier)
+                           || lowered(user.value("email", std::string())) == lowered(identifier);
+        if (named && user.value("password", std::string()) == password.get<std::string>()) {
+            return CloudReply::json(200, Json{{"body",
+                                               {{"token", user["token"]},
+                                                {"user", {{"id", user["id"]}, {"name", user["name"]}}}}}});
+        }
+    }
+    return CloudReply::json(401, Json{{"message", "These credentials do not match our records."}});
+}
+
+CloudReply me(CloudCall& call)
+{
+    const auto user = call.user();
+    if (!user)
+        return CloudCall::unauthenticated();
+    const std::string roleName = user->value("role", std::string());
+    Json role{{"name", roleName}, {"permissions", Json::array()}};
+    const Json& roles = call.state.data["roles"];
+    if (roles.contains(roleName))
+        role["permissions"] = roles[roleName];
+    return CloudReply::json(200, Json{{"body",
+                                       {{"id", (*user)["id"]},
+                                        {"name", (*user)["name"]},
+                                        {"email", user->value("email", std::string())},
+                                        {"role", role}}}});
+}
+
+CloudReply appSettings(CloudCall& call)
+{
+    return CloudReply::json(200, Json{{"body", call.state.data.value("app_settings", Json::object())}});
+}
+
+}  // namespace
+
+void seedAccounts(Json& data)
+{
+    data["users"].push_back({{"id", 2},
+                             {"name", "Olive Owner"},
+                             {"username", demo::kOwnerUsername},
+                             {"email", demo::kOwnerEmail},
+                             {"password", demo::kOwnerPassword},
+                             {"token", demo::kOwnerToken},
+                             {"role", "super_admin"}});
+    data["roles"] = {
+        {"cashier", Json::array({"admin.pos.index", "admin.orders.index", "admin.orders.create",
+                                 "admin.customers.index", "admin.cash_sessions.create"})},
+        {"super_admin", Json::array()},
+    };
+    data["app_settings"] = {{"app_name", "Demo Bistro"},
+                            {"currency_precision", 2},
+                            {"logo", "/logo.svg"},
+                            {"logo_data_base64", ""}};
+}
+
+void registerAccountEndpoints(CloudRoutes& routes)
+{
+    routes.api(QStringLiteral("POST"), QStringLiteral("auth/login"), login);
+    routes.api(QStringLiteral("GET"), QStringLiteral("accounts/me"), me);
+    routes.api(QStringLiteral("GET"), QStringLiteral("app/settings"), appSettings);
+}
+
+}  // namespace tillora::cloud
