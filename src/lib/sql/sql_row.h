@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "sql/sql_value.h"
+
+namespace tillora::sql {
+
+// The column names of a result, shared by all its rows.
+struct SqlColumns {
+    QStringList names;
+    QHash<QString, int> index;
+};
+
+// One row of a result; columns are read by name.
+class SqlRow {
+public:
+    SqlRow(std::shared_ptr<const SqlColumns> columns, std::vector<SqlValue> values)
+        : columns_(std::move(columns)), values_(std::move(values))
+    {
+    }
+
+    // Throws SqlReadError when the result has no such column.
+    const SqlValue& value(const QString& column) const;
+    const SqlValue& at(int index) const { return values_.at(static_cast<std::size_t>(index)); }
+    int size() const { return static_cast<int>(values_.size()); }
+    const QStringList& columnNames() const { return columns_->names; }
+
+private:
+    std::shared_ptr<const SqlColumns> columns_;
+    std::vector<SqlValue> values_;
+};
+
+// Which tables a statement reads and which it writes (lower-case names).
+struct StatementTables {
+    QSet<QString> reads;
+    QSet<QString> writes;
+};
+
+struct SqlResult {
+    std::vector<SqlRow> rows;
+    // Rows changed by an INSERT, UPDATE or DELETE; 0 for other statements.
+    qint64 changes = 0;
+    std::shared_ptr<const StatementTables> tables;
+};
+
+}  // namespace tillora::sql

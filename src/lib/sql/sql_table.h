@@ -1,0 +1,268 @@
+#pragma once
+
+#include <cstddef>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include <QString>
+#include <QStringList>
+
+#include "sql/sql_error.h"
+#include "sql/sql_row.h"
+#include "sql/sql_session.h"
+#include "sql/sql_types.h"
+
+namespace tillora::sql {
+
+// What a column adds to its type and null rule.
+struct ColumnOptions {
+    // An SQL literal: 'text', 0.0, 1.
+    const char* defaultSql = nullptr;
+    // A REFERENCES clause without the keyword: "orders (uuid) ON DELETE CASCADE".
+    const char* references = nullptr;
+    // A text whose length differs is refused before it reaches SQL.
+    int exactLength = -1;
+};
+
+// One column: its SQL name, the field name of the row type, the row member
+// and the insert/update record member that carry it. A column is NOT NULL
+// unless its field is optional; it is required on insert when it is NOT NULL
+// and has no default.
+template <class Row, class Companion, class T>
+struct ColumnSpec {
+    using Value = T;
+
+    const char* name;
+    const char* field;
+    T Row::*row;
+    Field<T> Companion::*value;
+    ColumnOptions options;
+
+    static constexpr bool nullable = isOptional<T>;
+    bool required() const { return !nullable && !options.defaultSql; }
+
+    QString definition() const
+    {
+        QString text = QStringLiteral("\"%1\" %2 %3")
+                           .arg(QLatin1String(name), QLatin1String(SqlType<T>::sqlName),
+                                nullable ? QStringLiteral("NULL") : QStringLiteral("NOT NULL"));
+        if (options.defaultSql)
+            text += QStringLiteral(" DEFAULT ") + QLatin1String(options.defaultSql);
+        if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, std::optional<bool>>)
+            text += QStringLiteral(" CHECK (\"%1\" IN (0, 1))").arg(QLatin1String(name));
+        if (options.references)
+            text += QStringLiteral(" REFERENCES ") + QLatin1String(options.references);
+        return text;
+    }
+};
+
+template <class Row, class Companion, class T>
+ColumnSpec<Row, Companion, T> column(const char* name, const char* field, T Row::*row, Field<T> Companion::*value,
+                                     ColumnOptions options = {})
+{
+    return {name, field, row, value, options};
+}
+
+// A present column of a write: its name and the value bound for it.
+struct ColumnValue {
+    const char* name;
+    SqlValue value;
+};
+
+enum class InsertMode { plain, orIgnore };
+
+// A table described once: its columns in order, the row type read from it and
+// the insert/update record written to it. Everything else (CREATE TABLE, ADD
+// COLUMN, reading rows, writing records, the text form and hash of rows) is
+// derived from that one description.
+template <class Row, class Companion, class... Columns>
+class TableSpec {
+public:
+    TableSpec(const char* name, const char* rowType, const char* constraints, Columns... columns)
+        : name_(name), rowType_(rowType), constraints_(constraints), columns_(std::move(columns)...)
+    {
+    }
+
+    QString name() const { return QLatin1String(name_); }
+    QString quotedName() const { return u'"' + name() + u'"'; }
+
+    QStringList columnNames() const
+    {
+        QStringList names;
+        forEach([&](const auto& c) { names.append(QLatin1String(c.name)); });
+        return names;
+    }
+
+    // Creation is skipped when a table of that name exists.
+    QString createSql() const
+    {
+        QStringList parts;
+        forEach([&](const auto& c) { parts.append(c.definition()); });
+        if (constraints_ && *constraints_)
+            parts.append(QLatin1String(constraints_));
+        return QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (%2);").arg(quotedName(), parts.join(QStringLiteral(", ")));
+    }
+
+    // The column appended to an existing table with its full definition.
+    QString addColumnSql(const char* columnName) const
+    {
+        QString sql;
+        forEach([&](const auto& c) {
+            if (qstrcmp(c.name, columnName) == 0)
+                sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2;").arg(quotedName(), c.definition());
+        });
+        if (sql.isEmpty())
+            throw SqlError(21, QStringLiteral("%1 has no column %2").arg(name(), QLatin1String(columnName)));
+        return sql;
+    }
+
+    // Every column is read by its name.
+    Row read(const SqlRow& row) const
+    {
+        Row out{};
+        forEach([&](const auto& c) {
+            using T = typename std::decay_t<decltype(c)>::Value;
+            out.*(c.row) = SqlType<T>::read(row.value(QLatin1String(c.name)), c.name);
+        });
+        return out;
+    }
+
+    std::vector<Row> readAll(const std::vector<SqlRow>& rows) const
+    {
+        std::vector<Row> out;
+        out.reserve(rows.size());
+        for (const auto& row : rows)
+            out.push_back(read(row));
+        return out;
+    }
+
+    // The present columns of a record, checked: for an insert every required
+    // column must be present; every present value must keep its column's
+    // rules. Throws SqlValidationError naming the field.
+    std::vector<ColumnValue> present(const Companion& record, bool forInsert) const
+    {
+        std::vector<ColumnValue> out;
+        forEach([&](const auto& c) {
+            using T = typename std::decay_t<decltype(c)>::Value;
+            const Field<T>& field = record.*(c.value);
+            if (!field.isPresent()) {
+                if (forInsert && c.required())
+                    throw SqlValidationError(name(), QLatin1String(c.field), QStringLiteral("is required"));
+                return;
+            }
+            if constexpr (std::is_same_v<T, QString>) {
+                if (c.options.exactLength >= 0 && field.value().size() != c.options.exactLength)
+                    throw SqlValidationError(
+                        name(), QLatin1String(c.field),
+                        QStringLiteral("must be exactly %1 characters long").arg(c.options.exactLength));
+            }
+            out.push_back({c.name, SqlType<T>::write(field.value())});
+        });
+        return out;
+    }
+
+    // INSERT of the present columns; gives the number of rows written (0 when
+    // an "or ignore" insert met an existing key).
+    qint64 insert(SqlSession& session, const Companion& record, InsertMode mode = InsertMode::plain) const
+    {
+        SqlParams params;
+        return session.execute(insertSql(present(record, true), mode, params, false), params);
+    }
+
+    // INSERT that gives back the stored row, defaults filled in.
+    Row insertReturning(SqlSession& session, const Companion& record) const
+    {
+        SqlParams params;
+        const auto row = session.selectOne(insertSql(present(record, true), InsertMode::plain, params, true), params);
+        return read(*row);
+    }
+
+    // UPDATE of the present columns of the rows matching `where` (SQL written
+    // by the caller, values as parameters). Nothing present: nothing runs.
+    qint64 update(SqlSession& session, const Companion& record, const QString& where, SqlParams whereParams = {}) const
+    {
+        const auto values = present(record, false);
+        if (values.empty())
+            return 0;
+        QStringList assignments;
+        SqlParams params;
+        for (const auto& value : values) {
+            assignments.append(QStringLiteral("\"%1\" = ?").arg(QLatin1String(value.name)));
+            params.push_back(value.value);
+        }
+        for (auto& param : whereParams)
+            params.push_back(std::move(param));
+        const QString sql =
+            QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quotedName(), assignments.join(QStringLiteral(", ")), where);
+        return session.execute(sql, params);
+    }
+
+    // SELECT * with an optional WHERE/ORDER text of the caller's.
+    std::vector<Row> select(SqlSession& session, const QString& clause = {}, const SqlParams& params = {}) const
+    {
+        QString sql = QStringLiteral("SELECT * FROM %1").arg(quotedName());
+        if (!clause.isEmpty())
+            sql += u' ' + clause;
+        return readAll(session.select(sql, params));
+    }
+
+    // "OrderRow(uuid: 1f…, serverId: null, …)".
+    QString describe(const Row& row) const
+    {
+        QStringList fields;
+        forEach([&](const auto& c) {
+            using T = typename std::decay_t<decltype(c)>::Value;
+            fields.append(QLatin1String(c.field) + QStringLiteral(": ") + SqlType<T>::text(row.*(c.row)));
+        });
+        return QLatin1String(rowType_) + u'(' + fields.join(QStringLiteral(", ")) + u')';
+    }
+
+    std::size_t hash(const Row& row) const
+    {
+        std::size_t seed = 0;
+        forEach([&](const auto& c) { seed = hashValue(row.*(c.row), seed * 31 + 7); });
+        return seed;
+    }
+
+private:
+    template <class F>
+    void forEach(F&& f) const
+    {
+        std::apply([&](const auto&... c) { (f(c), ...); }, columns_);
+    }
+
+    QString insertSql(const std::vector<ColumnValue>& values, InsertMode mode, SqlParams& params, bool returning) const
+    {
+        QStringList names;
+        QStringList marks;
+        for (const auto& value : values) {
+            names.append(u'"' + QLatin1String(value.name) + u'"');
+            marks.append(QStringLiteral("?"));
+            params.push_back(value.value);
+        }
+        QString sql = mode == InsertMode::orIgnore ? QStringLiteral("INSERT OR IGNORE INTO ") : QStringLiteral("INSERT INTO ");
+        sql += quotedName();
+        if (names.isEmpty())
+            sql += QStringLiteral(" DEFAULT VALUES");
+        else
+            sql += QStringLiteral(" (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        if (returning)
+            sql += QStringLiteral(" RETURNING *");
+        return sql;
+    }
+
+    const char* name_;
+    const char* rowType_;
+    const char* constraints_;
+    std::tuple<Columns...> columns_;
+};
+
+template <class Row, class Companion, class... Columns>
+TableSpec<Row, Companion, Columns...> makeTable(const char* name, const char* rowType, const char* constraints,
+                                                Columns... columns)
+{
+    return TableSpec<Row, Companion, Columns...>(name, rowType, constraints, std::move(columns)...);
+}
+
+}  // namespace tillora::sql

@@ -1,0 +1,96 @@
+#include "sql/sql_types.h"
+
+#include <cmath>
+
+#include "sql/sql_error.h"
+#include "time/iso_date_time.h"
+
+namespace tillora::sql {
+
+void requireNotNull(const SqlValue& value, const char* column)
+{
+    if (isNull(value))
+        throw SqlReadError(QStringLiteral("column \"%1\" holds NULL").arg(QLatin1String(column)));
+}
+
+QString SqlType<QString>::read(const SqlValue& value, const char* column)
+{
+    requireNotNull(value, column);
+    if (const auto* text = std::get_if<QString>(&value))
+        return *text;
+    if (const auto* number = std::get_if<qint64>(&value))
+        return QString::number(*number);
+    if (const auto* real = std::get_if<double>(&value))
+        return QString::number(*real, 'g', 17);
+    return QString::fromUtf8(std::get<QByteArray>(value));
+}
+
+qint64 SqlType<qint64>::read(const SqlValue& value, const char* column)
+{
+    requireNotNull(value, column);
+    if (const auto* number = std::get_if<qint64>(&value))
+        return *number;
+    if (const auto* real = std::get_if<double>(&value))
+        return static_cast<qint64>(std::trunc(*real));
+    bool ok = false;
+    const qint64 parsed = std::holds_alternative<QString>(value) ? std::get<QString>(value).trimmed().toLongLong(&ok) : 0;
+    if (!ok)
+        throw SqlReadError(QStringLiteral("column \"%1\" does not hold an integer").arg(QLatin1String(column)));
+    return parsed;
+}
+
+double SqlType<double>::read(const SqlValue& value, const char* column)
+{
+    requireNotNull(value, column);
+    if (const auto* real = std::get_if<double>(&value))
+        return *real;
+    if (const auto* number = std::get_if<qint64>(&value))
+        return static_cast<double>(*number);
+    bool ok = false;
+    const double parsed = std::holds_alternative<QString>(value) ? std::get<QString>(value).trimmed().toDouble(&ok) : 0;
+    if (!ok)
+        throw SqlReadError(QStringLiteral("column \"%1\" does not hold a number").arg(QLatin1String(column)));
+    return parsed;
+}
+
+bool SqlType<bool>::read(const SqlValue& value, const char* column)
+{
+    return SqlType<qint64>::read(value, column) != 0;
+}
+
+QDateTime SqlType<QDateTime>::read(const SqlValue& value, const char* column)
+{
+    const auto parsed = dateTimeFromSqlText(SqlType<QString>::read(value, column));
+    if (!parsed)
+        throw SqlReadError(QStringLiteral("column \"%1\" does not hold a date and time").arg(QLatin1String(column)));
+    return *parsed;
+}
+
+QString dateTimeToSqlText(const QDateTime& value)
+{
+    if (value.timeSpec() == Qt::UTC)
+        return utcIsoText(value);
+    const QDate date = value.date();
+    const QTime time = value.time();
+    const int offset = value.offsetFromUtc();
+    const int magnitude = std::abs(offset) / 60;
+    return QStringLiteral("%1-%2-%3T%4:%5:%6.%7 %8%9:%10")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(twoDigits(date.month()), twoDigits(date.day()), twoDigits(time.hour()), twoDigits(time.minute()),
+             twoDigits(time.second()))
+        .arg(time.msec(), 3, 10, QLatin1Char('0'))
+        .arg(QChar(offset < 0 ? u'-' : u'+'))
+        .arg(twoDigits(magnitude / 60), twoDigits(magnitude % 60));
+}
+
+std::optional<QDateTime> dateTimeFromSqlText(const QString& text)
+{
+    const auto parts = parseIsoDateTimeParts(text);
+    if (!parts)
+        return std::nullopt;
+    if (parts->offsetSeconds && !text.trimmed().endsWith(u'Z', Qt::CaseInsensitive))
+        return QDateTime(parts->date, parts->time, Qt::OffsetFromUTC, *parts->offsetSeconds).toLocalTime();
+    return QDateTime(parts->date, parts->time, Qt::UTC);
+}
+
+}  // namespace tillora::sql

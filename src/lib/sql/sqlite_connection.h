@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+
+#include <QHash>
+#include <QString>
+
+#include "sql/sql_row.h"
+#include "sql/sql_value.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tillora::sql {
+
+// One SQLite connection: the only code that talks to the SQLite C API.
+// Not thread-safe: one thread (the database worker) uses it at a time.
+// Values only ever reach SQL as bound parameters.
+class SqliteConnection {
+public:
+    SqliteConnection();
+    ~SqliteConnection();
+    SqliteConnection(const SqliteConnection&) = delete;
+    SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+    // Opens (creating when missing) the file read-write. Throws SqlError.
+    void open(const QString& path);
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    const QString& path() const { return path_; }
+
+    // One statement with its parameters bound in order; every result row is
+    // read. Statements are prepared once and kept for the connection's life.
+    SqlResult run(const QString& sql, const SqlParams& params = {});
+
+    // Statements exactly as written, without parameters; result rows (such as
+    // the one "PRAGMA journal_mode" answers) are ignored.
+    void runScript(const QString& sql);
+
+    // True between BEGIN and COMMIT or ROLLBACK.
+    bool inTransaction() const;
+
+    // SQLite's process-wide folder for temporary files. Set it before any
+    // connection opens.
+    static void setTemporaryDirectory(const QString& path);
+
+private:
+    struct Prepared;
+
+    Prepared& prepare(const QString& sql);
+    [[noreturn]] void fail(int code, const QString& sql) const;
+    static int authorize(void* self, int action, const char* first, const char* second, const char* database,
+                         const char* trigger);
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+    QHash<QString, Prepared*> cache_;
+    StatementTables* collecting_ = nullptr;
+};
+
+}  // namespace tillora::sql

@@ -1,0 +1,71 @@
+#include "time/iso_date_time.h"
+
+#include <QRegularExpression>
+
+namespace tillora {
+
+std::optional<IsoDateTimeParts> parseIsoDateTimeParts(const QString& text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^\s*([+-]?\d{4,6})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?)"
+        R"((?:\s?(Z|z|[+-]\d{2}(?::?\d{2})?))?\s*$)"));
+    const auto match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+
+    IsoDateTimeParts parts;
+    parts.date = QDate(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    int milliseconds = 0;
+    if (const auto fraction = match.captured(7); !fraction.isEmpty())
+        milliseconds = (fraction + QStringLiteral("00")).left(3).toInt();
+    const int hour = match.captured(4).toInt();
+    const int minute = match.captured(5).toInt();
+    const int second = match.captured(6).toInt();
+    parts.time = QTime(hour, minute, second, milliseconds);
+    if (!parts.date.isValid() || !parts.time.isValid())
+        return std::nullopt;
+
+    if (const auto zone = match.captured(8); !zone.isEmpty()) {
+        if (zone.compare(QStringLiteral("Z"), Qt::CaseInsensitive) == 0) {
+            parts.offsetSeconds = 0;
+        } else {
+            const int sign = zone.startsWith(u'-') ? -1 : 1;
+            const QString digits = zone.mid(1).remove(u':');
+            const int hours = digits.left(2).toInt();
+            const int minutes = digits.size() >= 4 ? digits.mid(2, 2).toInt() : 0;
+            if (minutes > 59)
+                return std::nullopt;
+            parts.offsetSeconds = sign * (hours * 3600 + minutes * 60);
+        }
+    }
+    return parts;
+}
+
+std::optional<QDateTime> parseIsoDateTime(const QString& text)
+{
+    const auto parts = parseIsoDateTimeParts(text);
+    if (!parts)
+        return std::nullopt;
+    if (!parts->offsetSeconds)
+        return QDateTime(parts->date, parts->time, Qt::LocalTime);
+    return QDateTime(parts->date, parts->time, Qt::OffsetFromUTC, *parts->offsetSeconds).toUTC();
+}
+
+QString twoDigits(int value)
+{
+    return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
+}
+
+QString utcIsoText(const QDateTime& value)
+{
+    const QDateTime utc = value.toUTC();
+    const QDate date = utc.date();
+    const QTime time = utc.time();
+    return QStringLiteral("%1-%2-%3T%4:%5:%6.%7Z")
+        .arg(date.year(), 4, 10, QLatin1Char('0'))
+        .arg(twoDigits(date.month()), twoDigits(date.day()), twoDigits(time.hour()), twoDigits(time.minute()),
+             twoDigits(time.second()))
+        .arg(time.msec(), 3, 10, QLatin1Char('0'));
+}
+
+}  // namespace tillora

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+
+#include <QDateTime>
+#include <QString>
+
+namespace tillora {
+
+// The pieces of an ISO-8601 date-time text: the wall-clock date and time
+// (milliseconds; finer digits are dropped, QDateTime holds no more) and the
+// zone it names, if any.
+struct IsoDateTimeParts {
+    QDate date;
+    QTime time;
+    // Seconds east of UTC; "Z" gives 0. Absent when the text names no zone.
+    std::optional<int> offsetSeconds;
+};
+
+// Reads "YYYY-MM-DD", optionally followed by "T" or a blank and
+// "HH:MM[:SS[.fraction]]", optionally followed by "Z" or an offset
+// ("+HH:MM", "+HHMM", "+HH", with or without a blank before it).
+std::optional<IsoDateTimeParts> parseIsoDateTimeParts(const QString& text);
+
+// A cloud text: one that names a zone is an instant (a UTC value), one that
+// does not is a local wall-clock time. Nothing when the text is not ISO-8601.
+std::optional<QDateTime> parseIsoDateTime(const QString& text);
+
+// Two digits with a leading zero.
+QString twoDigits(int value);
+
+// "2026-03-07T06:05:03.250Z": the instant in UTC with milliseconds.
+QString utcIsoText(const QDateTime& value);
+
+}  // namespace tillora
