@@ -23,6 +23,9 @@ struct ColumnOptions {
     const char* references = nullptr;
     // A text whose length differs is refused before it reaches SQL.
     int exactLength = -1;
+    // NOT NULL without a default, yet not checked before SQL: an insert
+    // without it fails on the database's own NOT NULL constraint.
+    bool notRequired = false;
 };
 
 // One column: its SQL name, the field name of the row type, the row member
@@ -40,7 +43,7 @@ struct ColumnSpec {
     ColumnOptions options;
 
     static constexpr bool nullable = isOptional<T>;
-    bool required() const { return !nullable && !options.defaultSql; }
+    bool required() const { return !nullable && !options.defaultSql && !options.notRequired; }
 
     QString definition() const
     {

@@ -1,0 +1,128 @@
+#include "data/local/app_database.h"
+
+#include <mutex>
+
+#include <QDir>
+
+#include "data/local/cash_movements_table.h"
+#include "data/local/customers_table.h"
+#include "data/local/offline_number_ranges_table.h"
+#include "data/local/order_items_table.h"
+#include "data/local/orders_table.h"
+#include "data/local/payments_table.h"
+#include "data/local/products_table.h"
+#include "data/local/sync_cursors_table.h"
+#include "data/support_folder.h"
+
+namespace tillora {
+
+namespace {
+
+// SQLite's folder for temporary files is process-wide and may only be set
+// before connections exist; the first database of the run sets it.
+void useSystemTemporaryFolder()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { sql::SqliteConnection::setTemporaryDirectory(QDir::tempPath()); });
+}
+
+QCoro::Task<QString> locateFile(sql::SqlDatabase database, DatabaseLocation location)
+{
+    const QString folder = location.folder ? location.folder() : supportFolder();
+    auto files = location.files ? location.files : std::make_shared<DatabaseFileSystem>();
+    const auto& code = location.restaurantCode;
+    // Renames are file work too: they run on the worker, not the UI thread.
+    co_return co_await database.onWorker([&] {
+        useSystemTemporaryFolder();
+        return chooseDatabaseFile(folder, code, *files);
+    });
+}
+
+}  // namespace
+
+sql::SqlDatabaseOptions openConnection(DatabaseLocation location)
+{
+    sql::SqlDatabaseOptions options;
+    options.watchDelay = location.watchDelay;
+    options.locate = [location](sql::SqlDatabase database) { return locateFile(std::move(database), location); };
+    // synchronous stays at SQLite's default (FULL): a sale must survive a
+    // power cut.
+    options.setupStatements = {
+        QStringLiteral("PRAGMA journal_mode = WAL;"),
+        QStringLiteral("PRAGMA busy_timeout = 5000;"),
+        QStringLiteral("PRAGMA foreign_keys = ON;"),
+    };
+    options.beforeOpen = {QStringLiteral("PRAGMA foreign_keys = ON")};
+    return options;
+}
+
+AppDatabase::AppDatabase(sql::SqlDatabaseOptions connection)
+    : database_([](sql::SqlDatabaseOptions options) {
+          options.schema = migration();
+          return options;
+      }(std::move(connection)))
+{
+}
+
+sql::SqlSchema AppDatabase::migration()
+{
+    sql::SqlSchema schema;
+    schema.version = schemaVersion;
+    schema.create = [](sql::SqlSession& s) {
+        s.execute(productsTable.createSql());
+        s.execute(syncCursorsTable.createSql());
+        s.execute(ordersTable.createSql());
+        s.execute(orderItemsTable.createSql());
+        s.execute(paymentsTable.createSql());
+        s.execute(customersTable.createSql());
+        s.execute(cashMovementsTable.createSql());
+        s.execute(offlineNumberRangesTable.createSql());
+    };
+    // Each step runs when the old version is below its number; a version
+    // above 9 runs none and is then marked 9.
+    schema.upgrade = [](sql::SqlSession& s, int from) {
+        if (from < 2)
+            s.execute(productsTable.addColumnSql("thumbnail_url"));
+        if (from < 3)
+            s.execute(customersTable.createSql());
+        if (from < 4) {
+            s.execute(ordersTable.addColumnSql("customer_id"));
+            s.execute(ordersTable.addColumnSql("customer_uuid"));
+        }
+        if (from < 5)
+            s.execute(ordersTable.addColumnSql("customer_name"));
+        if (from < 6)
+            s.execute(cashMovementsTable.createSql());
+        if (from < 7)
+            s.execute(ordersTable.addColumnSql("discount"));
+        if (from < 8)
+            s.execute(ordersTable.addColumnSql("register_checkout"));
+        if (from < 9)
+            s.execute(offlineNumberRangesTable.createSql());
+    };
+    return schema;
+}
+
+QCoro::Task<std::optional<QString>> AppDatabase::cursorFor(QString resource) const
+{
+    co_return co_await database_.run([&](sql::SqlSession& s) -> std::optional<QString> {
+        const auto rows = syncCursorsTable.select(s, QStringLiteral("WHERE \"resource\" = ?"), {resource});
+        if (rows.empty())
+            return std::nullopt;
+        return rows.front().cursor;
+    });
+}
+
+QCoro::Task<> AppDatabase::setCursor(QString resource, std::optional<QString> cursor,
+                                     std::optional<QDateTime> lastSyncedAt) const
+{
+    co_await database_.run([&](sql::SqlSession& s) {
+        s.execute(QStringLiteral("INSERT INTO \"sync_cursors\" (\"resource\", \"cursor\", \"last_synced_at\") "
+                                 "VALUES (?, ?, ?) ON CONFLICT (\"resource\") DO UPDATE SET "
+                                 "\"cursor\" = excluded.\"cursor\", \"last_synced_at\" = excluded.\"last_synced_at\""),
+                  {resource, sql::SqlType<std::optional<QString>>::write(cursor),
+                   sql::SqlType<std::optional<QDateTime>>::write(lastSyncedAt)});
+    });
+}
+
+}  // namespace tillora
