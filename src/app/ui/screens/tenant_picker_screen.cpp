@@ -16,6 +16,7 @@
 #include "ui/tillora_type.h"
 #include "ui/widgets/boxed_notice.h"
 #include "ui/widgets/centred_column.h"
+#include "ui/widgets/language_toggle.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/svg_image.h"
 #include "ui/widgets/tinted_icon.h"
@@ -62,6 +63,15 @@ TenantPickerScreen::TenantPickerScreen(state::Container& container, OverlayHost&
     auto* languageRow = new QHBoxLayout(languageBar);
     languageRow->setContentsMargins(0, 0, 0, 0);
     languageRow->addStretch(1);
+    auto* languageBox = new QFrame;
+    languageBox->setObjectName(QStringLiteral("tenant_language_box"));
+    languageBox->setStyleSheet(QStringLiteral("#tenant_language_box { background: %1; border: 1px solid %2;"
+                                              " border-radius: 12px; }")
+                                   .arg(htmlColor(colors::white), htmlColor(colors::outlineVariant)));
+    auto* boxLayout = new QHBoxLayout(languageBox);
+    boxLayout->setContentsMargins(2, 0, 2, 0);
+    boxLayout->addWidget(new LanguageToggle(container_));
+    languageRow->addWidget(languageBox);
     cardLayout_->addWidget(languageBar);
     gap(12);
 

@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QTest>
 
+#include "data/locale_store.h"
 #include "state/state.h"
 #include "support/screenshot.h"
 #include "support/temp_support_folder.h"
@@ -41,6 +42,7 @@ protected:
     }
     void TearDown() override
     {
+        languageBinding.reset();
         host.reset();
         container.reset();
     }
@@ -56,9 +58,12 @@ protected:
         return page;
     }
 
+    // Switches the interface language as the language dialog does.
     void setLanguage(const QString& code)
     {
-        applyLanguage(host.get(), QLocale(code));
+        if (!languageBinding)
+            languageBinding = std::make_unique<state::Subscription>(bindLanguage(*container, host.get()));
+        container->notifier(localeProvider)->setLanguage(code);
         QApplication::processEvents();
     }
 
@@ -94,6 +99,7 @@ protected:
     DecidedSupportFolder folder;
     std::unique_ptr<state::Container> container = std::make_unique<state::Container>();
     std::unique_ptr<OverlayHost> host;
+    std::unique_ptr<state::Subscription> languageBinding;
 };
 
 }  // namespace tillora::test
