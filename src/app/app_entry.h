@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ extern "C" {
 // Builds the application's root page (owned by the runner from then on);
 // nullptr when the application can't start.
 using TilloraAppStart = QWidget* (*)(const TilloraAppLaunch* launch);
+// Takes what an event handler let escape; the runner's application object
+// hands it over and goes on with the next event.
+using TilloraEventFailed = void (*)(const std::exception_ptr* error);
 }
 
 inline constexpr const char* kTilloraAppStartSymbol = "tillora_app_start";
+inline constexpr const char* kTilloraEventFailedSymbol = "tillora_app_event_failed";

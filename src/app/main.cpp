@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "data/platform_messenger.h"
-#include "ui/app_root.h"
+#include "ui/app_start.h"
 #include "ui/theme.h"
 
 extern "C" __attribute__((visibility("default"))) QWidget* tillora_app_start(const TilloraAppLaunch* launch)
@@ -13,5 +13,15 @@ extern "C" __attribute__((visibility("default"))) QWidget* tillora_app_start(con
     // Fonts and component styles are set once for the whole process.
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         tillora::applyTilloraTheme(*application);
-    return new tillora::AppRoot({tillora::platformMessengerProvider.overrideWithValue(launch->messenger)});
+    QStringList arguments;
+    for (const auto& argument : launch->arguments)
+        arguments.push_back(QString::fromStdString(argument));
+    return tillora::startApplication(arguments,
+                                     {tillora::platformMessengerProvider.overrideWithValue(launch->messenger)});
+}
+
+extern "C" __attribute__((visibility("default"))) void tillora_app_event_failed(const std::exception_ptr* error)
+{
+    if (error)
+        tillora::recordEventFailure(*error);
 }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "guarded_application.h"
 #include "plugin_registration.h"
 #include "window_geometry.h"
 #include "window_system.h"
@@ -94,6 +95,9 @@ QWidget* EngineWindow::startFromLibrary(const TilloraAppLaunch& launch)
     auto start = reinterpret_cast<TilloraAppStart>(appLibrary_.resolve(kTilloraAppStartSymbol));
     if (!start)
         return nullptr;
+    // From here on what escapes an event handler goes to the application's log.
+    GuardedApplication::setFailureHandler(
+        reinterpret_cast<TilloraEventFailed>(appLibrary_.resolve(kTilloraEventFailedSymbol)));
     return start(&launch);
 }
 

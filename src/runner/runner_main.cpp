@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "engine_window.h"
+#include "guarded_application.h"
 #include "window_system.h"
 
 namespace tillora {
@@ -33,7 +34,7 @@ int runnerMain(int argc, char** argv)
     platform::prepareRunnerProcess();
 
     previousHandler = qInstallMessageHandler(fatalMeansExitOne);
-    QApplication application(argc, argv);
+    GuardedApplication application(argc, argv);
     qInstallMessageHandler(previousHandler);
 
     EngineProject project{QCoreApplication::applicationDirPath() + QStringLiteral("/data"),

@@ -1,0 +1,75 @@
+#include "data/customer_display_launch.h"
+
+#include <QFile>
+
+#include "async/clock.h"
+#include "data/support_folder.h"
+
+namespace tillora {
+
+namespace {
+
+std::optional<QString> nonEmpty(const QStringList& parts, qsizetype index)
+{
+    if (index >= parts.size() || parts[index].isEmpty())
+        return std::nullopt;
+    return parts[index];
+}
+
+// The argument after the first `flag`; none when the flag is missing or last.
+std::optional<QString> valueAfter(const QStringList& arguments, const QString& flag)
+{
+    const qsizetype at = arguments.indexOf(flag);
+    if (at < 0 || at + 1 >= arguments.size())
+        return std::nullopt;
+    return arguments[at + 1];
+}
+
+}  // namespace
+
+std::optional<CustomerDisplayLaunch> customerDisplayArgs(const QStringList& arguments)
+{
+    if (auto cart = valueAfter(arguments, QStringLiteral("--customer-display")))
+        return CustomerDisplayLaunch{*cart, valueAfter(arguments, QStringLiteral("--locale")),
+                                     valueAfter(arguments, QStringLiteral("--tenant"))};
+
+    const QString fromEnvironment = qEnvironmentVariable("TILLORA_CUSTOMER_DISPLAY");
+    if (fromEnvironment.isEmpty())
+        return std::nullopt;
+    const QStringList parts = fromEnvironment.split(QLatin1Char('|'));
+    if (parts[0].isEmpty())
+        return std::nullopt;
+    return CustomerDisplayLaunch{parts[0], nonEmpty(parts, 2), nonEmpty(parts, 1)};
+}
+
+std::optional<CustomerDisplayLaunch> readCustomerDisplayRequest()
+{
+    try {
+        QFile file(supportFilePath(QString::fromLatin1(kCustomerDisplayRequestFile)));
+        if (!file.exists())
+            return std::nullopt;
+        const bool opened = file.open(QIODevice::ReadOnly);
+        const QString text = opened ? QString::fromUtf8(file.readAll()) : QString();
+        file.close();
+        // Read or not, a request is used at most once.
+        file.remove();
+        if (!opened)
+            return std::nullopt;
+
+        const QStringList parts = text.split(QLatin1Char('|'));
+        if (parts.size() < 2)
+            return std::nullopt;
+        bool isNumber = false;
+        qint64 writtenAt = parts[0].toLongLong(&isNumber);
+        if (!isNumber)
+            writtenAt = 0;
+        const qint64 age = Clock::current().nowMs() - writtenAt;
+        if (age < 0 || age > kCustomerDisplayRequestMaxAgeMs)
+            return std::nullopt;
+        return CustomerDisplayLaunch{parts[1], nonEmpty(parts, 3), nonEmpty(parts, 2)};
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace tillora

@@ -1,0 +1,16 @@
+#include "data/process_role.h"
+
+namespace tillora {
+
+ProcessRole chooseProcessRole(const QStringList& arguments)
+{
+    if (auto edge = edgeArgs(arguments))
+        return *edge;
+    if (auto display = customerDisplayArgs(arguments))
+        return *display;
+    if (auto display = readCustomerDisplayRequest())
+        return *display;
+    return TillLaunch{};
+}
+
+}  // namespace tillora

@@ -1,0 +1,103 @@
+#include "ui/app_start.h"
+
+#include <variant>
+
+#include "data/branch_store.h"
+#include "data/diagnostics.h"
+#include "data/locale_store.h"
+#include "data/process_role.h"
+#include "data/qt_message_log.h"
+#include "data/support_folder.h"
+#include "data/tenant_store.h"
+#include "ui/app_root.h"
+#include "ui/role_page.h"
+#include "ui/support_root_blocked_app.h"
+
+namespace tillora {
+
+namespace {
+
+// Which tag an escaped event failure gets; only the till has a handler of
+// its own for them.
+QString eventFailureTag = kUncaughtTag;
+
+QWidget* startFailedPage()
+{
+    const auto log = Diagnostics::logPath();
+    return new RolePage(QStringLiteral("Tillora could not start"),
+                        log ? QStringLiteral("The diagnostics log has the details: %1").arg(*log)
+                            : QStringLiteral("The diagnostics log could not be written."));
+}
+
+}  // namespace
+
+QWidget* startApplication(const QStringList& arguments, std::vector<state::Override> runnerOverrides)
+{
+    try {
+        if (auto blocked = initializeSupportRoot())
+            return new SupportRootBlockedApp(*blocked);
+        return std::visit(
+            [&](const auto& launch) -> QWidget* {
+                using Launch = std::decay_t<decltype(launch)>;
+                if constexpr (std::is_same_v<Launch, EdgeLaunch>)
+                    return bootstrapEdge(launch);
+                else if constexpr (std::is_same_v<Launch, CustomerDisplayLaunch>)
+                    return bootstrapCustomerDisplay(launch, std::move(runnerOverrides));
+                else
+                    return bootstrapTill(std::move(runnerOverrides));
+            },
+            chooseProcessRole(arguments));
+    } catch (...) {
+        Diagnostics::record(std::current_exception(), std::nullopt, kUncaughtTag);
+        try {
+            return startFailedPage();
+        } catch (...) {
+            return nullptr;
+        }
+    }
+}
+
+QWidget* bootstrapTill(std::vector<state::Override> overrides)
+{
+    Diagnostics::init(DiagnosticsRole::pos);
+    // Qt's warnings stand where the toolkit's own error reports would; the
+    // escaped event failures get the till's own tag.
+    routeQtMessagesToDiagnostics();
+    eventFailureTag = kPlatformTag;
+
+    // Each load gives nothing (or the empty list) for a missing or bad file.
+    const auto tenant = TenantStore::load();
+    const auto locale = LocaleStore::load();
+    const auto branch = BranchStore::load();
+
+    overrides.push_back(initialTenantSlugProvider.overrideWithValue(tenant));
+    overrides.push_back(initialLocaleProvider.overrideWithValue(locale));
+    overrides.push_back(initialSelectedBranchProvider.overrideWithValue(branch));
+    return new AppRoot(std::move(overrides));
+}
+
+QWidget* bootstrapCustomerDisplay(const CustomerDisplayLaunch& launch, std::vector<state::Override> overrides)
+{
+    Diagnostics::init(DiagnosticsRole::customerDisplay);
+    eventFailureTag = kUncaughtTag;
+    // Nothing is read from files: the till passed what the display needs.
+    overrides.push_back(initialTenantSlugProvider.overrideWithValue(launch.tenantSlug));
+    overrides.push_back(initialLocaleProvider.overrideWithValue(launch.locale));
+    return new RolePage(QStringLiteral("Customer display"), QStringLiteral("Cart %1").arg(launch.cartId),
+                        std::move(overrides));
+}
+
+QWidget* bootstrapEdge(const EdgeLaunch& launch)
+{
+    Diagnostics::init(DiagnosticsRole::edge);
+    eventFailureTag = kUncaughtTag;
+    return new RolePage(QStringLiteral("Edge server"),
+                        QStringLiteral("Port %1").arg(launch.port.value_or(kDefaultEdgePort)));
+}
+
+void recordEventFailure(std::exception_ptr error) noexcept
+{
+    Diagnostics::record(std::move(error), std::nullopt, eventFailureTag);
+}
+
+}  // namespace tillora

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+
+#include "data/branch_store.h"
+#include "data/diagnostics.h"
+#include "data/locale_store.h"
+#include "data/tenant_store.h"
+#include "support/scoped_env.h"
+#include "support/screenshot.h"
+#include "support/temp_support_folder.h"
+#include "ui/app_root.h"
+#include "ui/app_start.h"
+#include "ui/role_page.h"
+#include "ui/support_root_blocked_app.h"
+
+using namespace tillora;
+using tillora::test::DecidedSupportFolder;
+using tillora::test::ScopedEnv;
+using tillora::test::TempSupportFolder;
+
+namespace {
+
+class AppStartTest : public ::testing::Test {
+protected:
+    void SetUp() override { Diagnostics::resetForTesting(); }
+    void TearDown() override { Diagnostics::resetForTesting(); }
+
+    static QString text(QWidget* page, const char* name)
+    {
+        auto* label = page->findChild<QLabel*>(QString::fromLatin1(name));
+        return label ? label->text() : QString();
+    }
+
+    ScopedEnv noEdge{"TILLORA_EDGE"};
+    ScopedEnv noDisplay{"TILLORA_CUSTOMER_DISPLAY"};
+};
+
+}  // namespace
+
+TEST_F(AppStartTest, TillStartsFromItsFilesAndLogsAsPos)
+{
+    DecidedSupportFolder folder;
+    folder.write("tillora_tenant", "acme");
+    folder.write("tillora_locale", "ar");
+    folder.write("tillora_branch", "12\n");
+
+    std::unique_ptr<QWidget> page(startApplication({}, {}));
+    auto* root = qobject_cast<AppRoot*>(page.get());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->container().read(tenantSlugProvider), QStringLiteral("acme"));
+    EXPECT_EQ(root->container().read(localeProvider), QStringLiteral("ar"));
+    EXPECT_EQ(root->container().read(selectedBranchProvider), 12);
+    EXPECT_EQ(Diagnostics::role(), DiagnosticsRole::pos);
+    EXPECT_EQ(Diagnostics::logPath(), folder.filePath("tillora-diagnostics.log"));
+}
+
+TEST_F(AppStartTest, TillWithoutFilesStartsWithNothingChosen)
+{
+    DecidedSupportFolder folder;
+    folder.write("tillora_locale", "AR");
+    std::unique_ptr<QWidget> page(startApplication({}, {}));
+    auto* root = qobject_cast<AppRoot*>(page.get());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->container().read(tenantSlugProvider), std::nullopt);
+    EXPECT_EQ(root->container().read(localeProvider), QStringLiteral("en"));
+    EXPECT_EQ(root->container().read(selectedBranchProvider), std::nullopt);
+}
+
+TEST_F(AppStartTest, CustomerDisplayTakesItsLaunchUncheckedAndReadsNoFile)
+{
+    DecidedSupportFolder folder;
+    folder.write("tillora_tenant", "other");
+    std::unique_ptr<QWidget> page(
+        startApplication({"--customer-display", "cart-7", "--tenant", "acme", "--locale", "fr"}, {}));
+    auto* role = qobject_cast<RolePage*>(page.get());
+    ASSERT_NE(role, nullptr);
+    EXPECT_EQ(text(role, "role_page_title"), QStringLiteral("Customer display"));
+    EXPECT_EQ(text(role, "role_page_detail"), QStringLiteral("Cart cart-7"));
+    role->resize(1280, 720);
+    tillora::test::saveScreenshot(role, "role_page_customer_display");
+    EXPECT_EQ(role->container().read(tenantSlugProvider), QStringLiteral("acme"));
+    EXPECT_EQ(role->container().read(localeProvider), QStringLiteral("fr"));
+    EXPECT_EQ(Diagnostics::role(), DiagnosticsRole::customerDisplay);
+    EXPECT_EQ(Diagnostics::logPath(), folder.filePath("tillora-display-diagnostics.log"));
+}
+
+TEST_F(AppStartTest, EdgeLogsAsEdge)
+{
+    DecidedSupportFolder folder;
+    std::unique_ptr<QWidget> page(startApplication({"--edge", "--port", "9443"}, {}));
+    ASSERT_NE(qobject_cast<RolePage*>(page.get()), nullptr);
+    EXPECT_EQ(text(page.get(), "role_page_title"), QStringLiteral("Edge server"));
+    EXPECT_EQ(text(page.get(), "role_page_detail"), QStringLiteral("Port 9443"));
+    EXPECT_EQ(Diagnostics::role(), DiagnosticsRole::edge);
+    EXPECT_EQ(Diagnostics::logPath(), folder.filePath("tillora-edge-diagnostics.log"));
+
+    std::unique_ptr<QWidget> byDefault(startApplication({"--edge"}, {}));
+    EXPECT_EQ(text(byDefault.get(), "role_page_detail"), QStringLiteral("Port 8788"));
+}
+
+TEST_F(AppStartTest, BlockedFolderRunsOnlyTheBlockedAppAndWritesNothing)
+{
+    TempSupportFolder folder;
+    folder.put("com.corvath/Tillora/tillora_tenant", "acme");
+    folder.put("Corvath/Tillora/tillora.sqlite");
+    std::unique_ptr<QWidget> page(startApplication({"--edge"}, {}));
+    EXPECT_NE(qobject_cast<SupportRootBlockedApp*>(page.get()), nullptr);
+    EXPECT_EQ(Diagnostics::logPath(), std::nullopt);
+    EXPECT_EQ(QDir(folder.primary()).entryList(QDir::Files), QStringList{"tillora_tenant"});
+    EXPECT_EQ(QDir(folder.alternative()).entryList(QDir::Files), QStringList{"tillora.sqlite"});
+}
+
+TEST_F(AppStartTest, EventFailuresAreTaggedByRole)
+{
+    DecidedSupportFolder folder;
+    std::unique_ptr<QWidget> display(startApplication({"--customer-display", "cart-1"}, {}));
+    recordEventFailure(std::make_exception_ptr(std::runtime_error("bad paint")));
+    const QString displayLog = QString::fromUtf8(*folder.contents("tillora-display-diagnostics.log"));
+    EXPECT_TRUE(displayLog.contains(" customerDisplay uncaught\nbad paint\n")) << displayLog.toStdString();
+
+    std::unique_ptr<QWidget> till(startApplication({}, {}));
+    recordEventFailure(std::make_exception_ptr(std::runtime_error("bad click")));
+    const QString tillLog = QString::fromUtf8(*folder.contents("tillora-diagnostics.log"));
+    EXPECT_TRUE(tillLog.contains(" pos platform\nbad click\n")) << tillLog.toStdString();
+}
+
+TEST_F(AppStartTest, TillLogsQtWarnings)
+{
+    DecidedSupportFolder folder;
+    std::unique_ptr<QWidget> till(startApplication({}, {}));
+    qWarning("QPainter::begin: Paint device returned engine == 0");
+    const QString log = QString::fromUtf8(*folder.contents("tillora-diagnostics.log"));
+    EXPECT_TRUE(log.contains(" pos qt\nQPainter::begin: Paint device returned engine == 0\n")) << log.toStdString();
+}
