@@ -1,0 +1,92 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include <QByteArray>
+#include <QString>
+#include <qcoro/qcorotask.h>
+
+#include "async/clock.h"
+#include "data/remote/api_exception.h"
+#include "data/remote/page.h"
+#include "json/json.h"
+
+namespace tillora {
+
+// The three time limits of one exchange (the HTTP layer has only a total one).
+struct ApiClientLimits {
+    // Until the connection is up (TLS included) and the request starts going out.
+    Clock::Duration connect = std::chrono::seconds(15);
+    // Until the whole request has gone out.
+    Clock::Duration send = std::chrono::seconds(20);
+    // From then on, the longest wait for the next bytes of the reply.
+    Clock::Duration receive = std::chrono::seconds(20);
+};
+
+// Gives the bearer token at the moment a request starts; nothing when nobody
+// is signed in.
+using TokenReader = std::function<std::optional<QString>()>;
+
+// A resource id as a path segment: integer and text ids alike.
+struct ApiId {
+    ApiId(qint64 id) : text(QString::number(id)) {}
+    ApiId(int id) : text(QString::number(id)) {}
+    ApiId(QString id) : text(std::move(id)) {}
+    ApiId(const char* id) : text(QString::fromUtf8(id)) {}
+    QString text;
+};
+
+// The till's one way to the restaurant's cloud REST API. Every failure of a
+// call is an ApiException. Paths are relative to the base URL without a
+// leading "/"; build those with data in them with UrlPath. A query is a JSON
+// object (see encodeQueryString). The client holds configuration only: calls
+// already on their way finish with it even when the client is replaced.
+class ApiClient {
+public:
+    ApiClient(QString baseUrl, QString languageCode, std::optional<QString> restaurantCode, TokenReader tokenReader,
+              ApiClientLimits limits = {});
+
+    // The word sent as "X-Tillora-Client".
+    static constexpr const char* kClientKind = "pos";
+
+    // The unwrapped reply: any JSON value, null for nothing.
+    QCoro::Task<Json> get(const QString& path, Json query = Json::object()) const;
+    QCoro::Task<Page<Json>> list(const QString& path, Json query = Json::object()) const;
+    QCoro::Task<Json> create(const QString& resource, Json body) const;
+    QCoro::Task<Json> post(const QString& path, std::optional<Json> body = std::nullopt) const;
+    QCoro::Task<Json> update(const QString& resource, const ApiId& id, Json body) const;
+    QCoro::Task<Json> putPath(const QString& path, Json body) const;
+    QCoro::Task<Json> patch(const QString& path, std::optional<Json> body = std::nullopt) const;
+    QCoro::Task<Json> deleteReturning(const QString& path) const;
+    QCoro::Task<> destroy(const QString& resource, const ApiId& id) const;
+    // Posts the file to "/media" as multipart form data, part "file". A file
+    // that cannot be read fails with std::runtime_error before any request.
+    QCoro::Task<Json> upload(const QString& filePath) const;
+
+    // One exchange with the status judged: the decoded reply body of a
+    // 2xx reply, else an ApiException. For the further operations of other
+    // areas (sync, sign-in) that read replies their own way.
+    QCoro::Task<Json> send(QByteArray method, const QString& path, std::optional<Json> body = std::nullopt,
+                           Json query = Json::object()) const;
+
+    const QString& baseUrl() const;
+
+    struct Shared;  // configuration and the HTTP layer, shared with calls in flight
+
+private:
+    std::shared_ptr<Shared> shared_;
+};
+
+// "body" unwrapping: the value under "body" when the reply is an object that
+// has that key (null included), else the reply itself.
+Json unwrapReply(Json reply);
+// What the writing operations give: the unwrapped reply when it is an
+// object, else an empty object.
+Json replyObject(Json reply);
+// A JSON body as sent: UTF-8, reals written as reals (12.0, not 12).
+QByteArray encodeJsonBody(const Json& body);
+
+}  // namespace tillora
