@@ -73,6 +73,14 @@ public:
 
     QSize sizeHint() const override { return size_; }
 
+    void setMetrics(QSize size, int glyphSize)
+    {
+        size_ = size;
+        glyphSize_ = glyphSize;
+        setFixedSize(size);
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override
     {
@@ -117,7 +125,7 @@ private:
 
 PinPad::PinPad(std::function<void(const QString&)> onDigit, std::function<void()> onBackspace, bool dark,
     int keyWidth, int keyHeight, int horizontalGap, int verticalGap, int glyphSize, QWidget* parent)
-    : QWidget(parent), dark_(dark)
+    : QWidget(parent), dark_(dark), metrics_{keyWidth, keyHeight, horizontalGap, verticalGap, glyphSize}
 {
     setObjectName(QStringLiteral("pin_pad"));
     setFocusPolicy(Qt::NoFocus);
@@ -152,6 +160,23 @@ PinPad::PinPad(std::function<void(const QString&)> onDigit, std::function<void()
     addKey(QStringLiteral("0"), 3, 1);
     addKey(QString(), 3, 2);
     retranslate();
+}
+
+void PinPad::setScale(double scale)
+{
+    const auto scaled = [scale](int value) { return qMax(1, qRound(value * scale)); };
+    auto* grid = static_cast<QGridLayout*>(layout());
+    grid->setContentsMargins(scaled(metrics_.horizontalGap), scaled(metrics_.verticalGap),
+        scaled(metrics_.horizontalGap), scaled(metrics_.verticalGap));
+    grid->setHorizontalSpacing(2 * scaled(metrics_.horizontalGap));
+    grid->setVerticalSpacing(2 * scaled(metrics_.verticalGap));
+    const QSize keySize(scaled(metrics_.keyWidth), scaled(metrics_.keyHeight));
+    // Every button of the pad is one of its keys.
+    for (auto* key : findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        static_cast<PinKey*>(key)->setMetrics(keySize, scaled(metrics_.glyphSize));
+    if (auto* spacer = grid->itemAtPosition(3, 0); spacer && spacer->spacerItem())
+        spacer->spacerItem()->changeSize(keySize.width(), keySize.height(), QSizePolicy::Fixed, QSizePolicy::Fixed);
+    grid->invalidate();
 }
 
 void PinPad::changeEvent(QEvent* event)

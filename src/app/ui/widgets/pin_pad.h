@@ -27,13 +27,21 @@ public:
 
     bool isDark() const { return dark_; }
 
+    // Draws the pad at `scale` times its given sizes (a window too small for it).
+    void setScale(double scale);
+
 protected:
     void changeEvent(QEvent* event) override;
 
 private:
     void retranslate();
 
+    struct Metrics {
+        int keyWidth, keyHeight, horizontalGap, verticalGap, glyphSize;
+    };
+
     bool dark_;
+    Metrics metrics_;
     QWidget* backspace_ = nullptr;
 };
 

@@ -79,7 +79,13 @@ protected:
         return host->findChild<W*>(QString::fromLatin1(name));
     }
 
-    QString shoot(const QString& name) { return saveScreenshot(host.get(), name); }
+    // Short fades (dots, presses) finish before the picture is taken; no
+    // assertion depends on this wait.
+    QString shoot(const QString& name)
+    {
+        QTest::qWait(120);
+        return saveScreenshot(host.get(), name);
+    }
 
     // Shoots the window in English and Arabic, wide and narrow.
     void shootAllWays(const QString& name)
