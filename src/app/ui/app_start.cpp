@@ -2,9 +2,14 @@
 
 #include <variant>
 
+
+#include "async/blocking_wait.h"
 #include "data/branch_store.h"
 #include "data/diagnostics.h"
 #include "data/locale_store.h"
+#include "data/pos/photo_cache.h"
+#include "data/printing/initial_printers_provider.h"
+#include "data/printing/printer_store.h"
 #include "data/process_role.h"
 #include "data/qt_message_log.h"
 #include "data/support_folder.h"
@@ -66,12 +71,18 @@ QWidget* bootstrapTill(std::vector<state::Override> overrides)
     eventFailureTag = kPlatformTag;
 
     // Each load gives nothing (or the empty list) for a missing or bad file.
+    // They finish without waiting on anything; should one ever wait, the
+    // root still starts only after the last of them.
     const auto tenant = TenantStore::load();
     const auto locale = LocaleStore::load();
+    auto printers = blockingWait(PrinterStore().load());
     const auto branch = BranchStore::load();
+    // The one step that can fail; what it throws ends the start as "uncaught".
+    blockingWait(PhotoCache().init());
 
     overrides.push_back(initialTenantSlugProvider.overrideWithValue(tenant));
     overrides.push_back(initialLocaleProvider.overrideWithValue(locale));
+    overrides.push_back(initialPrintersProvider.overrideWithValue(std::move(printers)));
     overrides.push_back(initialSelectedBranchProvider.overrideWithValue(branch));
     return new AppRoot(std::move(overrides));
 }

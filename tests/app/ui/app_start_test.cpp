@@ -10,6 +10,8 @@
 #include "data/branch_store.h"
 #include "data/diagnostics.h"
 #include "data/locale_store.h"
+#include "data/pos/photo_cache.h"
+#include "data/printing/initial_printers_provider.h"
 #include "data/tenant_store.h"
 #include "support/scoped_env.h"
 #include "support/screenshot.h"
@@ -49,6 +51,8 @@ TEST_F(AppStartTest, TillStartsFromItsFilesAndLogsAsPos)
     folder.write("tillora_tenant", "acme");
     folder.write("tillora_locale", "ar");
     folder.write("tillora_branch", "12\n");
+    folder.write("tillora_printers.json",
+                 R"([{"id":"p1","name":"Front","role":"cashier","connection":"network","address":"10.0.0.9"}])");
 
     std::unique_ptr<QWidget> page(startApplication({}, {}));
     auto* root = qobject_cast<AppRoot*>(page.get());
@@ -56,6 +60,11 @@ TEST_F(AppStartTest, TillStartsFromItsFilesAndLogsAsPos)
     EXPECT_EQ(root->container().read(tenantSlugProvider), QStringLiteral("acme"));
     EXPECT_EQ(root->container().read(localeProvider), QStringLiteral("ar"));
     EXPECT_EQ(root->container().read(selectedBranchProvider), 12);
+    const auto printers = root->container().read(initialPrintersProvider);
+    ASSERT_TRUE(printers && printers->size() == 1);
+    EXPECT_EQ(printers->front().name, QStringLiteral("Front"));
+    EXPECT_EQ(PhotoCache::heldFolder(), folder.filePath("tillora_photos"));
+    EXPECT_TRUE(QDir(folder.filePath("tillora_photos")).exists());
     EXPECT_EQ(Diagnostics::role(), DiagnosticsRole::pos);
     EXPECT_EQ(Diagnostics::logPath(), folder.filePath("tillora-diagnostics.log"));
 }
@@ -70,6 +79,18 @@ TEST_F(AppStartTest, TillWithoutFilesStartsWithNothingChosen)
     EXPECT_EQ(root->container().read(tenantSlugProvider), std::nullopt);
     EXPECT_EQ(root->container().read(localeProvider), QStringLiteral("en"));
     EXPECT_EQ(root->container().read(selectedBranchProvider), std::nullopt);
+}
+
+TEST_F(AppStartTest, FailedStartIsLoggedAsUncaughtAndSaysSo)
+{
+    DecidedSupportFolder folder;
+    folder.write("tillora_photos", "a file where the photo folder belongs");
+    std::unique_ptr<QWidget> page(startApplication({}, {}));
+    ASSERT_NE(qobject_cast<RolePage*>(page.get()), nullptr);
+    EXPECT_EQ(text(page.get(), "role_page_title"), QStringLiteral("Tillora could not start"));
+    const QString log = QString::fromUtf8(*folder.contents("tillora-diagnostics.log"));
+    EXPECT_TRUE(log.contains(" pos uncaught\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("could not create the photo folder")) << log.toStdString();
 }
 
 TEST_F(AppStartTest, CustomerDisplayTakesItsLaunchUncheckedAndReadsNoFile)
