@@ -8,6 +8,8 @@ void registerCloudEndpoints(CloudRoutes& routes)
 {
     registerMediaEndpoints(routes);
     registerAccountEndpoints(routes);
+    registerSyncEndpoints(routes);
+    registerRegisterViewerEndpoints(routes);
 }
 
 }  // namespace tillora::cloud

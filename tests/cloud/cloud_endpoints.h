@@ -10,5 +10,7 @@ void registerCloudEndpoints(CloudRoutes& routes);
 // One function per area, each in its own file.
 void registerMediaEndpoints(CloudRoutes& routes);
 void registerAccountEndpoints(CloudRoutes& routes);
+void registerSyncEndpoints(CloudRoutes& routes);
+void registerRegisterViewerEndpoints(CloudRoutes& routes);
 
 }  // namespace tillora::cloud

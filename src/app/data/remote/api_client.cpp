@@ -149,16 +149,16 @@ FailureKind failureKind(QNetworkReply::NetworkError error)
 
 // JSON when the reply says so (or says nothing and parses); text otherwise;
 // null for an empty body.
-Json decodeReplyBody(const QByteArray& bytes, const QString& contentType)
+ApiReply decodeReplyBody(const QByteArray& bytes, const QString& contentType)
 {
     if (bytes.isEmpty())
-        return nullptr;
+        return {nullptr, ApiReply::Form::empty};
     const bool saysJson = contentType.contains(QStringLiteral("json"), Qt::CaseInsensitive);
     if (saysJson || contentType.isEmpty()) {
         if (auto parsed = parseJson(bytes))
-            return std::move(*parsed);
+            return {std::move(*parsed), ApiReply::Form::json};
     }
-    return toUtf8(QString::fromUtf8(bytes));
+    return {toUtf8(QString::fromUtf8(bytes)), ApiReply::Form::text};
 }
 
 QUrl requestUrl(const QString& base, const QString& path, const Json& query)
@@ -196,7 +196,7 @@ void refuseDotSegments(const QUrl& url)
     }
 }
 
-QCoro::Task<Json> exchange(std::shared_ptr<ApiClient::Shared> shared, Outgoing outgoing)
+QCoro::Task<ApiReply> exchange(std::shared_ptr<ApiClient::Shared> shared, Outgoing outgoing)
 {
     refuseDotSegments(outgoing.url);
     QNetworkRequest request(outgoing.url);
@@ -247,10 +247,10 @@ QCoro::Task<Json> exchange(std::shared_ptr<ApiClient::Shared> shared, Outgoing o
         throw ApiException::fromTransport({failureKind(error), reply->errorString()});
 
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
-    Json body = decodeReplyBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
+    ApiReply decoded = decodeReplyBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
     if (status < 200 || status > 299)
-        throw ApiException::fromStatus(status, body);
-    co_return body;
+        throw ApiException::fromStatus(status, std::move(decoded.body));
+    co_return decoded;
 }
 
 QCoro::Task<Json> uploadFile(std::shared_ptr<ApiClient::Shared> shared, QString filePath)
@@ -264,7 +264,7 @@ QCoro::Task<Json> uploadFile(std::shared_ptr<ApiClient::Shared> shared, QString 
     outgoing.url = requestUrl(shared->baseUrl, QStringLiteral("/media"), Json::object());
     outgoing.upload = file.readAll();
     outgoing.uploadName = QFileInfo(filePath).fileName();
-    co_return co_await exchange(std::move(shared), std::move(outgoing));
+    co_return (co_await exchange(std::move(shared), std::move(outgoing))).body;
 }
 
 QCoro::Task<Json> unwrapped(QCoro::Task<Json> reply)
@@ -285,6 +285,11 @@ QCoro::Task<Page<Json>> paged(QCoro::Task<Json> reply)
 QCoro::Task<> ignored(QCoro::Task<Json> reply)
 {
     (void)co_await std::move(reply);
+}
+
+QCoro::Task<Json> bodyOf(QCoro::Task<ApiReply> reply)
+{
+    co_return (co_await std::move(reply)).body;
 }
 
 }  // namespace
@@ -332,6 +337,12 @@ const QString& ApiClient::baseUrl() const
 }
 
 QCoro::Task<Json> ApiClient::send(QByteArray method, const QString& path, std::optional<Json> body, Json query) const
+{
+    return bodyOf(sendForReply(std::move(method), path, std::move(body), std::move(query)));
+}
+
+QCoro::Task<ApiReply> ApiClient::sendForReply(QByteArray method, const QString& path, std::optional<Json> body,
+                                              Json query) const
 {
     Outgoing outgoing;
     outgoing.method = std::move(method);

@@ -39,6 +39,15 @@ struct ApiId {
     QString text;
 };
 
+// A 2xx reply's decoded body and the form it came in: a JSON text and a
+// plain-text body decode to the same value, and some callers must tell them
+// apart.
+struct ApiReply {
+    enum class Form { empty, json, text };
+    Json body;
+    Form form = Form::empty;
+};
+
 // The till's one way to the restaurant's cloud REST API. Every failure of a
 // call is an ApiException. Paths are relative to the base URL without a
 // leading "/"; build those with data in them with UrlPath. A query is a JSON
@@ -71,6 +80,18 @@ public:
     // areas (sync, sign-in) that read replies their own way.
     QCoro::Task<Json> send(QByteArray method, const QString& path, std::optional<Json> body = std::nullopt,
                            Json query = Json::object()) const;
+    // The same with the reply's form kept.
+    QCoro::Task<ApiReply> sendForReply(QByteArray method, const QString& path,
+                                       std::optional<Json> body = std::nullopt, Json query = Json::object()) const;
+
+    // The sync calls. `pull`: GET "sync/products" (page, 100 per page, the
+    // cursor as updated_since when given). The pushes POST their body and
+    // give the reply when it is an object, else {"raw": reply}; a reply that
+    // came as text, not JSON, fails as a lost link (see pushReply).
+    QCoro::Task<Page<Json>> pull(qint64 page, std::optional<QString> cursor) const;
+    QCoro::Task<Json> pushOrder(Json body, bool registerSale = false) const;
+    QCoro::Task<Json> pushCustomer(Json body) const;
+    QCoro::Task<Json> pushCashMovement(Json body) const;
 
     const QString& baseUrl() const;
 

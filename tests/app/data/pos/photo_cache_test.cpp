@@ -56,3 +56,52 @@ TEST(PhotoCacheTest, MenuPhotosInTheOrderFirstMetWithoutDuplicates)
 }
 
 }  // namespace
+
+#include <QFile>
+
+#include "cloud/standin_cloud.h"
+#include "support/run_task.h"
+#include "support/temp_support_folder.h"
+
+namespace {
+
+TEST(PhotoCacheDownloadTest, FetchesMissingPhotosOnceSkipsFailuresAndReportsEachUrl)
+{
+    test::DecidedSupportFolder folder;
+    tillora::cloud::StandinCloud cloud;
+    ASSERT_TRUE(cloud.start());
+    PhotoCache cache;
+    EXPECT_FALSE(cache.localPathFor(QStringLiteral("http://x/a.png"))) << "nothing before init";
+    test::runTask(cache.init());
+
+    const QString classic = cloud.origin() + QStringLiteral("/photos/classic.jpg");
+    const QString missing = cloud.origin() + QStringLiteral("/photos/missing.png");
+    const QString unreachable = QStringLiteral("http://127.0.0.1:1/photos/gone.png");
+    std::vector<std::pair<qint64, qint64>> reports;
+    test::runTask(cache.warm({classic, missing, unreachable},
+                             [&](qint64 done, qint64 total) { reports.emplace_back(done, total); }));
+    EXPECT_EQ(reports, (std::vector<std::pair<qint64, qint64>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+
+    const auto stored = *cache.localPathFor(classic);
+    EXPECT_TRUE(stored.startsWith(folder.primary() + QStringLiteral("/tillora_photos/")));
+    QFile file(stored);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("image bytes of classic.jpg"));
+    EXPECT_FALSE(QFile::exists(*cache.localPathFor(missing))) << "a 404 stores nothing";
+    const auto photoRequest = cloud.lastRequest();
+    ASSERT_TRUE(photoRequest);
+    EXPECT_FALSE(photoRequest->header("X-Tenant")) << "photos go without the API's headers";
+    EXPECT_FALSE(photoRequest->header("Authorization"));
+
+    cloud.clearRequests();
+    reports.clear();
+    test::runTask(cache.warm({classic}, [&](qint64 done, qint64 total) { reports.emplace_back(done, total); }));
+    EXPECT_TRUE(cloud.requests().isEmpty()) << "a photo on disk is never fetched again";
+    EXPECT_EQ(reports.size(), 2u);
+
+    reports.clear();
+    test::runTask(cache.warm({}, [&](qint64 done, qint64 total) { reports.emplace_back(done, total); }));
+    EXPECT_EQ(reports, (std::vector<std::pair<qint64, qint64>>{{0, 0}}));
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cloud/standin_cloud.h"
+#include "data/remote/api_client.h"
+#include "data/sync/api_client_provider.h"
+#include "data/sync/auth_token.h"
+#include "data/tenant_store.h"
+#include "support/temp_support_folder.h"
+
+namespace tillora::test {
+
+// The stand-in cloud on its port, and a container whose client talks to it
+// for the demo restaurant with the demo cashier signed in.
+class CloudClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(cloud.start());
+        container = std::make_unique<state::Container>(
+            std::vector<state::Override>{tenantBaseUrlProvider.overrideWithValue(cloud.apiBaseUrl()),
+                                         initialTenantSlugProvider.overrideWithValue(QStringLiteral("demo"))});
+        container->notifier(authTokenProvider)->set(QString::fromLatin1(cloud::demo::kCashierToken));
+    }
+    std::shared_ptr<ApiClient> api() { return container->read(apiClientProvider); }
+
+    DecidedSupportFolder folder;
+    cloud::StandinCloud cloud;
+    std::unique_ptr<state::Container> container;
+};
+
+}  // namespace tillora::test

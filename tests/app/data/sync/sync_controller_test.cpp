@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "async/detached_task.h"
+#include "async/manual_clock.h"
+#include "data/remote/api_exception.h"
+#include "data/sync/auth_token.h"
+#include "data/sync/sync_controller.h"
+#include "app/data/sync/fake_sync_service.h"
+#include "support/run_task.h"
+
+using namespace tillora;
+using namespace std::chrono_literals;
+
+namespace {
+
+class SyncControllerTest : public ::testing::Test {
+protected:
+    ManualClock clock;
+    std::shared_ptr<test::FakeSyncService> service = std::make_shared<test::FakeSyncService>();
+    state::Container container{{syncServiceProvider.overrideWithValue(service)}};
+
+    SyncEngineState current() { return container.read(syncControllerProvider); }
+    void pass()
+    {
+        runDetached(container.notifier(syncControllerProvider)->syncNow(), QStringLiteral("test"));
+        clock.advance(1s);
+    }
+};
+
+TEST_F(SyncControllerTest, SecondCallDuringAPassIsDroppedAndSuccessRecordsTheReport)
+{
+    service->report = SyncReport{{2, 1}, {40}};
+    auto controller = container.notifier(syncControllerProvider);
+    runDetached(controller->syncNow(), QStringLiteral("first"));
+    EXPECT_EQ(current().phase, SyncPhase::syncing);
+    const auto during = current();
+    runDetached(controller->syncNow(), QStringLiteral("second"));
+    EXPECT_EQ(current(), during) << "a request during a pass changes nothing";
+    clock.advance(1s);
+    EXPECT_EQ(service->passes, 1);
+    EXPECT_EQ(current().phase, SyncPhase::idle);
+    EXPECT_EQ(current().report, (SyncReport{{2, 1}, {40}}));
+    EXPECT_EQ(current().lastSynced, clock.now());
+    EXPECT_FALSE(current().message);
+    EXPECT_EQ(current().report->toString(), QStringLiteral("SyncReport(pushed: 2/3, pulled: 40)"));
+}
+
+TEST_F(SyncControllerTest, FailuresMapToPhasesAndKeepTheLastSuccess)
+{
+    pass();
+    const auto lastSynced = current().lastSynced;
+    clock.advance(1min);
+
+    struct Case {
+        std::function<std::exception_ptr()> failure;
+        SyncPhase phase;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {[] { return std::make_exception_ptr(ApiException(ApiErrorKind::network, "Network unavailable")); },
+         SyncPhase::offline, "Network unavailable"},
+        {[] { return std::make_exception_ptr(ApiException(ApiErrorKind::unauthorized, "Unauthenticated.", 401)); },
+         SyncPhase::unauthorized, "Unauthenticated."},
+        {[] { return std::make_exception_ptr(ApiException(ApiErrorKind::server, "HTTP 503", 503)); },
+         SyncPhase::error, "HTTP 503"},
+        {[] { return std::make_exception_ptr(ApiException(ApiErrorKind::http, "", 404)); }, SyncPhase::error, ""},
+        {[] { return std::make_exception_ptr(std::runtime_error("type error: id is not a number")); },
+         SyncPhase::error, "type error: id is not a number"},
+    };
+    for (const auto& c : cases) {
+        service->failure = c.failure;
+        pass();
+        EXPECT_EQ(current().phase, c.phase) << c.message.toStdString();
+        EXPECT_EQ(current().message, c.message);
+        EXPECT_EQ(current().lastSynced, lastSynced);
+        EXPECT_EQ(current().report, SyncReport{});
+    }
+    service->failure = nullptr;
+    pass();
+    EXPECT_EQ(current().phase, SyncPhase::idle);
+    EXPECT_FALSE(current().message) << "the next successful pass clears the message";
+}
+
+TEST(SyncEngineStateTest, TextForms)
+{
+    EXPECT_EQ(toString(SyncPhase::unauthorized), QStringLiteral("SyncPhase.unauthorized"));
+    SyncEngineState state;
+    EXPECT_EQ(state.toString(), QStringLiteral("SyncEngineState(idle, lastSynced: null, )"));
+    state.lastSynced = QDateTime(QDate(2026, 1, 5), QTime(9, 30, 1, 250));
+    state = state.copyWith(SyncPhase::offline, QStringLiteral("Network unavailable"));
+    EXPECT_EQ(state.toString(),
+              QStringLiteral("SyncEngineState(offline, lastSynced: 2026-01-05 09:30:01.250, Network unavailable)"));
+    EXPECT_FALSE(state.copyWith(SyncPhase::syncing).message) << "copyWith without a message clears it";
+}
+
+TEST(AuthTokenTest, TokenAndCashierNameLiveAndDieTogether)
+{
+    state::Container container;
+    int notified = 0;
+    auto subscription = container.listen(authTokenProvider, [&](auto&, auto&) { ++notified; });
+    auto token = container.notifier(authTokenProvider);
+    EXPECT_FALSE(container.read(authTokenProvider));
+
+    token->set(std::nullopt, QStringLiteral("Sara"));
+    EXPECT_FALSE(token->cashierName()) << "no token, no name";
+
+    token->set(QStringLiteral("t1"), QStringLiteral("Sara"));
+    EXPECT_EQ(container.read(authTokenProvider), QStringLiteral("t1"));
+    EXPECT_EQ(token->cashierName(), QStringLiteral("Sara"));
+    const int afterSignIn = notified;
+
+    EXPECT_FALSE(token->updateCashierName(QStringLiteral("t0"), QStringLiteral("Omar"))) << "another user's reply";
+    EXPECT_FALSE(token->updateCashierName(std::nullopt, QStringLiteral("Omar")));
+    EXPECT_FALSE(token->updateCashierName(QStringLiteral("t1"), QString()));
+    EXPECT_FALSE(token->updateCashierName(QStringLiteral("t1"), QStringLiteral("Sara")));
+    EXPECT_EQ(token->cashierName(), QStringLiteral("Sara"));
+    EXPECT_TRUE(token->updateCashierName(QStringLiteral("t1"), QStringLiteral("Omar")));
+    EXPECT_EQ(token->cashierName(), QStringLiteral("Omar"));
+    EXPECT_EQ(notified, afterSignIn) << "a new name notifies nobody";
+
+    token->clear();
+    EXPECT_FALSE(container.read(authTokenProvider));
+    EXPECT_FALSE(token->cashierName());
+}
+
+}  // namespace
