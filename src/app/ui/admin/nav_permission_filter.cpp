@@ -1,0 +1,24 @@
+#include "ui/admin/nav_permission_filter.h"
+
+namespace tillora {
+
+std::optional<QSet<QString>> navPermissionFilter(const state::AsyncValue<PermissionState>& permissions)
+{
+    const PermissionState* known = permissions.dataOrNull();
+    return known ? navPermissionFilter(*known) : QSet<QString>();
+}
+
+std::optional<QSet<QString>> navPermissionFilter(const PermissionState& permissions)
+{
+    switch (permissions.form()) {
+    case PermissionState::Form::everything:
+        return std::nullopt;
+    case PermissionState::Form::keys:
+        return QSet<QString>(permissions.keys().begin(), permissions.keys().end());
+    case PermissionState::Form::none:
+        break;
+    }
+    return QSet<QString>();
+}
+
+}  // namespace tillora

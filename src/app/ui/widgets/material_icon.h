@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+
+namespace tillora {
+
+// Glyphs of the shipped icon font ("fonts/MaterialIcons-Regular.ttf") by
+// their code points, under the names the font gives them.
+namespace glyphs {
+inline constexpr char16_t adminPanelSettings = 0xef3d;
+inline constexpr char16_t arrowBack = 0xe5c4;
+inline constexpr char16_t backup = 0xe864;
+inline constexpr char16_t campaign = 0xef49;
+inline constexpr char16_t cardGiftcard = 0xe8f6;
+inline constexpr char16_t category = 0xe574;
+inline constexpr char16_t close = 0xe5cd;
+inline constexpr char16_t confirmationNumber = 0xe638;
+inline constexpr char16_t construction = 0xea3c;
+inline constexpr char16_t contentCopy = 0xe14d;
+inline constexpr char16_t currencyExchange = 0xeb70;
+inline constexpr char16_t dashboard = 0xe871;
+inline constexpr char16_t fullscreen = 0xe5d0;
+inline constexpr char16_t fullscreenExit = 0xe5d1;
+inline constexpr char16_t gridView = 0xe9b0;
+inline constexpr char16_t home = 0xe88a;
+inline constexpr char16_t infoOutline = 0xe88f;
+inline constexpr char16_t inventory2 = 0xe1a1;
+inline constexpr char16_t kitchen = 0xeb47;
+inline constexpr char16_t layers = 0xe53b;
+inline constexpr char16_t localOffer = 0xe54e;
+inline constexpr char16_t localPrintshop = 0xe555;
+inline constexpr char16_t localShipping = 0xe558;
+inline constexpr char16_t lockOutline = 0xe899;
+inline constexpr char16_t logout = 0xe9ba;
+inline constexpr char16_t loyalty = 0xe89a;
+inline constexpr char16_t manageAccounts = 0xf02e;
+inline constexpr char16_t menu = 0xe5d2;
+inline constexpr char16_t menuOpen = 0xe9bd;
+inline constexpr char16_t militaryTech = 0xea3f;
+inline constexpr char16_t payments = 0xef63;
+inline constexpr char16_t people = 0xe7fb;
+inline constexpr char16_t percent = 0xeb58;
+inline constexpr char16_t phonelinkRing = 0xe0dd;
+inline constexpr char16_t pointOfSale = 0xf17e;
+inline constexpr char16_t print = 0xe8ad;
+inline constexpr char16_t receipt = 0xe8b0;
+inline constexpr char16_t receiptLong = 0xef6e;
+inline constexpr char16_t redeem = 0xe8b1;
+inline constexpr char16_t restaurantMenu = 0xe561;
+inline constexpr char16_t settings = 0xe8b8;
+inline constexpr char16_t settingsInputComponent = 0xe8c0;
+inline constexpr char16_t store = 0xe8d1;
+inline constexpr char16_t straighten = 0xe41c;
+inline constexpr char16_t style = 0xe41d;
+inline constexpr char16_t swapVert = 0xe8d5;
+inline constexpr char16_t syncProblem = 0xe629;
+inline constexpr char16_t tableRestaurant = 0xeac6;
+inline constexpr char16_t translate = 0xe8e2;
+inline constexpr char16_t tune = 0xe429;
+inline constexpr char16_t tv = 0xe333;
+}  // namespace glyphs
+
+// The family name of the icon font, loaded on first use; empty when the
+// font file could not be read.
+QString iconFontFamily();
+
+// One glyph of the icon font as an icon, drawn in `color` at any size; in
+// the disabled mode it is drawn at 38 % opacity.
+QIcon glyphIcon(char16_t glyph, const QColor& color);
+
+}  // namespace tillora
