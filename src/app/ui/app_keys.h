@@ -10,4 +10,8 @@ namespace tillora {
 // the frame is running. The notice key beside it is `tilloraMessengerKey`.
 inline GlobalKey<OverlayHost> tilloraNavigatorKey;
 
+// The overlay host that holds `context`, else the root one (null when no
+// frame is running): where a screen opens its dialogs and notices.
+OverlayHost* overlayHostFor(const QWidget* context);
+
 }  // namespace tillora

@@ -14,10 +14,10 @@
 #include <QVBoxLayout>
 
 #include "assets/asset_path.h"
-#include "data/app_keys.h"
 #include "data/app_version.h"
 #include "data/diagnostics.h"
 #include "data/tenant_store.h"
+#include "ui/app_keys.h"
 #include "ui/localization.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/theme_colors.h"
@@ -259,13 +259,8 @@ void AboutScreen::copyPath(const QString& path)
 {
     QGuiApplication::clipboard()->setText(path);
     const Notice notice{l10nOf(this).t(QStringLiteral("Path copied")), NoticeTone::plain};
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* host = qobject_cast<OverlayHost*>(w)) {
-            host->notices()->showNotice(notice);
-            return;
-        }
-    }
-    showAppNotice(notice);
+    if (OverlayHost* host = overlayHostFor(this))
+        host->notices()->showNotice(notice);
 }
 
 }  // namespace tillora

@@ -15,7 +15,6 @@
 #include "data/auth_identifier.h"
 #include "data/branch_store.h"
 #include "data/call/go_to_pos.h"
-#include "data/diagnostics.h"
 #include "data/fullscreen.h"
 #include "data/locale_store.h"
 #include "data/lock_pin.h"
@@ -32,7 +31,9 @@
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/language_dialog.h"
 #include "ui/widgets/page_overlay.h"
+#include "ui/widgets/set_pin_dialog.h"
 
 namespace tillora {
 
@@ -76,9 +77,9 @@ private:
     SideNav* nav_;
 };
 
-QIcon actionIcon(char16_t glyph)
+QIcon actionIcon(char16_t glyph, bool mirrored = false)
 {
-    return glyphIcon(glyph, colors::color(colors::ink));
+    return glyphIcon(glyph, colors::color(colors::ink), mirrored);
 }
 
 }  // namespace
@@ -149,6 +150,10 @@ QWidget* Shell::buildAppBar()
     bar->setProperty("tilloraRole", "appBar");
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setFixedHeight(56);
+    bar->setStyleSheet(QStringLiteral("QToolButton { background: transparent; border: none; border-radius: 22px; }"
+                                      "QToolButton:hover { background: #F3F0EA; }"
+                                      "QToolButton:pressed { background: #E6E2DB; }"
+                                      "QToolButton:focus { background: #EEF0FF; }"));
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(4, 0, 0, 0);
     layout->setSpacing(0);
@@ -157,7 +162,8 @@ QWidget* Shell::buildAppBar()
     leading_->setObjectName(QStringLiteral("shell_menu_button"));
     leading_->setAutoRaise(true);
     leading_->setIconSize(QSize(24, 24));
-    leading_->setFixedSize(48, 48);
+    leading_->setFixedSize(44, 44);
+    leading_->setFocusPolicy(Qt::TabFocus);
     connect(leading_, &QToolButton::clicked, this, [this] {
         if (wide_)
             toggleCollapsed();
@@ -203,6 +209,7 @@ QToolButton* Shell::addAction(QHBoxLayout* layout, const char* name, std::functi
     button->setAutoRaise(true);
     button->setIconSize(QSize(24, 24));
     button->setFixedSize(44, 44);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setCursor(Qt::PointingHandCursor);
     connect(button, &QToolButton::clicked, this, std::move(onTap));
     layout->addWidget(button);
@@ -415,9 +422,11 @@ void Shell::retranslate()
     if (!signOut_)
         return;
     const AppLocalizations l10n = l10nOf(this);
+    // Arrow-like glyphs point the other way in a right-to-left layout.
+    const bool rtl = l10n.isRtl();
     if (wide_) {
         // The rail toggle's two tooltips are shown as they stand.
-        leading_->setIcon(actionIcon(collapsed_ ? glyphs::menu : glyphs::menuOpen));
+        leading_->setIcon(collapsed_ ? actionIcon(glyphs::menu) : actionIcon(glyphs::menuOpen, rtl));
         leading_->setToolTip(collapsed_ ? QStringLiteral("Show menu") : QStringLiteral("Hide menu"));
         titleGap_->setFixedWidth(4);
     } else {
@@ -440,7 +449,7 @@ void Shell::retranslate()
     const bool full = container_.read(fullscreenProvider);
     fullscreen_->setIcon(actionIcon(full ? glyphs::fullscreenExit : glyphs::fullscreen));
     fullscreen_->setToolTip(l10n.t(full ? QStringLiteral("Exit fullscreen") : QStringLiteral("Fullscreen")));
-    signOut_->setIcon(actionIcon(glyphs::logout));
+    signOut_->setIcon(actionIcon(glyphs::logout, rtl));
     signOut_->setToolTip(l10n.t(QStringLiteral("sign_out")));
     for (QToolButton* button : {language_, customerDisplay_, lock_, callRelay_, fullscreen_, signOut_})
         button->setAccessibleName(button->toolTip());
@@ -461,11 +470,7 @@ std::vector<QWidget*> Shell::appBarActions() const
 
 OverlayHost* Shell::overlayHost() const
 {
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-        if (auto* host = qobject_cast<OverlayHost*>(w))
-            return host;
-    }
-    return tilloraNavigatorKey.currentState();
+    return overlayHostFor(this);
 }
 
 void Shell::signOut()
@@ -499,11 +504,9 @@ QCoro::Task<> Shell::runLock(QPointer<Shell> self)
         co_return;
     if (!hasPin) {
         OverlayHost* host = self->overlayHost();
-        if (!self->parts_.setPinDialog || !host) {
-            Diagnostics::note(QStringLiteral("shell:lock: no lock PIN is set and this build cannot ask for one"));
+        if (!host)
             co_return;
-        }
-        const std::optional<bool> set = co_await host->showDialog(self->parts_.setPinDialog(container));
+        const std::optional<bool> set = co_await showSetPinDialog(container, *host);
         if (!self || set != true)
             co_return;
     }
@@ -559,13 +562,9 @@ QCoro::Task<> Shell::openLanguageDialog()
 
 QCoro::Task<> Shell::runLanguageDialog(QPointer<Shell> self)
 {
-    if (!self || !self->parts_.showLanguageDialog)
+    if (!self)
         co_return;
-    OverlayHost* host = self->overlayHost();
-    if (!host)
-        co_return;
-    auto show = self->parts_.showLanguageDialog;
-    co_await show(self->container_, *host);
+    co_await showLanguageDialog(self->container_, self);
 }
 
 }  // namespace tillora

@@ -194,11 +194,8 @@ SideNav::SideNav(QWidget* parent) : QScrollArea(parent)
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    setPalette(palette);
-    setAutoFillBackground(true);
-    viewport()->setAutoFillBackground(false);
+    // The theme makes scroll areas see-through; this list has a white ground.
+    setStyleSheet(QStringLiteral("QScrollArea#shell_side_nav, QScrollArea#shell_side_nav > QWidget { background: #FFFFFF; }"));
 }
 
 std::optional<int> SideNav::badgeFor(const NavItemRef& entry, int conflicts)

@@ -14,8 +14,6 @@ class QWidget;
 
 namespace tillora {
 
-class OverlayHost;
-
 // What the shell hosts of subsystems built elsewhere, each behind its own
 // slot. The root builds the shell with defaultShellSlots(), where each
 // subsystem plugs its piece in; tests pass their own. A slot left unset
@@ -48,13 +46,6 @@ struct ShellSlots {
     // Runs the update check when it is due; started once after the shell's
     // first frame and not awaited. Unset: no check.
     std::function<QCoro::Task<>(state::Container&)> checkUpdateIfDue;
-
-    // The language dialog on the given host. Unset: the action does nothing.
-    std::function<QCoro::Task<>(state::Container&, OverlayHost&)> showLanguageDialog;
-
-    // A dialog that asks for a new lock PIN and ends with true once one was
-    // set. Unset: a till without a PIN cannot be locked.
-    std::function<Overlay<bool>*(state::Container&)> setPinDialog;
 
     // The call relay's settings dialog. Unset: the action does nothing.
     std::function<OverlayPanel*(state::Container&)> callRelaySettingsDialog;

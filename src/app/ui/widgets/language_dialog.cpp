@@ -450,15 +450,6 @@ void LanguageDialog::changeEvent(QEvent* event)
 
 namespace {
 
-OverlayHost* hostFor(QWidget* context)
-{
-    for (QWidget* w = context; w; w = w->parentWidget()) {
-        if (auto* host = qobject_cast<OverlayHost*>(w))
-            return host;
-    }
-    return tilloraNavigatorKey.currentState();
-}
-
 QCoro::Task<std::optional<QString>> noChoice()
 {
     co_return std::nullopt;
@@ -468,7 +459,7 @@ QCoro::Task<std::optional<QString>> noChoice()
 
 QCoro::Task<std::optional<QString>> showLanguageDialog(state::Container& container, QWidget* context)
 {
-    OverlayHost* host = hostFor(context);
+    OverlayHost* host = overlayHostFor(context);
     if (!host)
         return noChoice();
     return host->showDialog(new LanguageDialog(container), {.dismissible = false});

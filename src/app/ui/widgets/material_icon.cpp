@@ -13,7 +13,7 @@ namespace {
 
 class GlyphIconEngine final : public QIconEngine {
 public:
-    GlyphIconEngine(char16_t glyph, QColor color) : glyph_(glyph), color_(color) {}
+    GlyphIconEngine(char16_t glyph, QColor color, bool mirrored) : glyph_(glyph), color_(color), mirrored_(mirrored) {}
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
@@ -30,6 +30,10 @@ public:
         if (mode == QIcon::Disabled)
             color.setAlphaF(color.alphaF() * 0.38);
         painter->setPen(color);
+        if (mirrored_) {
+            painter->translate(rect.center().x() * 2 + 1, 0);
+            painter->scale(-1, 1);
+        }
         painter->drawText(rect, Qt::AlignCenter, QString(QChar(glyph_)));
         painter->restore();
     }
@@ -51,11 +55,12 @@ public:
         return pixmap;
     }
 
-    QIconEngine* clone() const override { return new GlyphIconEngine(glyph_, color_); }
+    QIconEngine* clone() const override { return new GlyphIconEngine(glyph_, color_, mirrored_); }
 
 private:
     char16_t glyph_;
     QColor color_;
+    bool mirrored_;
 };
 
 }  // namespace
@@ -70,9 +75,9 @@ QString iconFontFamily()
     return family;
 }
 
-QIcon glyphIcon(char16_t glyph, const QColor& color)
+QIcon glyphIcon(char16_t glyph, const QColor& color, bool mirrored)
 {
-    return QIcon(new GlyphIconEngine(glyph, color));
+    return QIcon(new GlyphIconEngine(glyph, color, mirrored));
 }
 
 }  // namespace tillora

@@ -65,8 +65,9 @@ inline constexpr char16_t tv = 0xe333;
 // font file could not be read.
 QString iconFontFamily();
 
-// One glyph of the icon font as an icon, drawn in `color` at any size; in
-// the disabled mode it is drawn at 38 % opacity.
-QIcon glyphIcon(char16_t glyph, const QColor& color);
+// One glyph of the icon font as an icon, drawn in `color` at any size
+// (mirrored left to right when asked); in the disabled mode it is drawn at
+// 38 % opacity.
+QIcon glyphIcon(char16_t glyph, const QColor& color, bool mirrored = false);
 
 }  // namespace tillora

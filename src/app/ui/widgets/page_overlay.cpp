@@ -1,7 +1,6 @@
 #include "ui/widgets/page_overlay.h"
 
 #include <QEvent>
-#include <QImage>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -65,10 +64,7 @@ void PageOverlay::retranslate()
     titleLabel_->setText(l10n.t(title_));
     // The arrow points back, towards the start edge.
     const bool rtl = layoutDirection() == Qt::RightToLeft || l10n.isRtl();
-    QImage arrow = glyphIcon(glyphs::arrowBack, colors::color(colors::ink)).pixmap(QSize(48, 48)).toImage();
-    if (rtl)
-        arrow = arrow.mirrored(true, false);
-    back_->setIcon(QIcon(QPixmap::fromImage(arrow)));
+    back_->setIcon(glyphIcon(glyphs::arrowBack, colors::color(colors::ink), rtl));
     back_->setToolTip(l10n.t(QStringLiteral("Back")));
 }
 
