@@ -174,6 +174,14 @@ QProgressBar { background: %outlineVariant; border: none; border-radius: 2px; ma
 QProgressBar::chunk { background: %primary; border-radius: 2px; }
 QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget > QWidget { background: transparent; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 0; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 0; }
+QScrollBar::handle { background: %outline; border-radius: 3px; margin: 2px; }
+QScrollBar::handle:vertical { min-height: 32px; }
+QScrollBar::handle:horizontal { min-width: 32px; }
+QScrollBar::handle:hover { background: %unselectedControl; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: transparent; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 QToolButton[tilloraRole="disclosure"], QToolButton[tilloraRole="disclosure"]:checked {
   background: transparent; border: none; padding: 6px 2px; color: %ink;
 }

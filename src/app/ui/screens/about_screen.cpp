@@ -59,7 +59,7 @@ protected:
         painter.setFont(font_);
         // End of the row: right in a left-to-right page, left in a right-to-left one.
         const bool rtlPage = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft;
-        double y = 0;
+        double y = qMax(0.0, (height() - metrics.height() * double(lines.size())) / 2);
         for (const QString& line : lines) {
             QRectF box(0, y, width(), metrics.height());
             painter.drawText(box, (rtlPage ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, line);
@@ -206,7 +206,8 @@ void AboutScreen::rebuild()
 {
     const AppLocalizations l10n = l10nOf(this);
     tagline_->setText(l10n.t(QStringLiteral("Restaurant point of sale by Corvath")));
-    footer_->setText(QStringLiteral("© Corvath. All rights reserved."));
+    // The maker's notice reads the same in both languages.
+    footer_->setText(QStringLiteral("© 2026 Corvath"));
 
     rows_.clear();
     rows_.push_back({QStringLiteral("Version"), appVersion(), std::nullopt, false});
