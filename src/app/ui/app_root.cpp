@@ -1,9 +1,13 @@
 #include "ui/app_root.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
+#include "data/sync/auto_sync.h"
 #include "ui/app_keys.h"
+#include "ui/localization.h"
+#include "ui/screens/lock_screen.h"
+#include "ui/screens/tenant_picker_screen.h"
+#include "ui/widgets/plain_page.h"
 
 namespace tillora {
 
@@ -13,25 +17,65 @@ AppRoot::AppRoot(std::vector<state::Override> overrides, QWidget* parent)
       overlays_(new OverlayHost(this))
 {
     setObjectName(QStringLiteral("app_root"));
+    setWindowTitle(QStringLiteral("Tillora"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(overlays_);
 
-    auto* label = new QLabel(QStringLiteral("Tillora"));
-    label->setAlignment(Qt::AlignCenter);
-    overlays_->setPage(label);
-
     tilloraNavigatorKey.bind(overlays_, overlays_);
     tilloraMessengerKey.bind(overlays_->notices(), overlays_->notices());
+
+    subscriptions_.push_back(bindLanguage(*container_, this));
+    // Watched for the whole run, for what they do rather than their value.
+    subscriptions_.push_back(container_->listen(autoSyncProvider, [](const std::optional<bool>&, const bool&) {}));
+    refusedToken_ = std::make_unique<RefusedTokenReaction>(*container_);
+    subscriptions_.push_back(container_->listen(
+        rootRouteProvider, [this](const std::optional<RootRoute>&, const RootRoute& next) { showRoute(next); }, true));
 }
 
 AppRoot::~AppRoot()
 {
+    refusedToken_.reset();
+    subscriptions_.clear();
     tilloraNavigatorKey.unbind(overlays_);
     tilloraMessengerKey.unbind(overlays_->notices());
     // Screens watch the container: they go before it does.
     delete overlays_;
     container_.reset();
+}
+
+void AppRoot::showRoute(const RootRoute& route)
+{
+    if (overlays_->page() && route == route_)
+        return;
+    route_ = route;
+    overlays_->setPage(pageFor(route));
+    emit routeChanged(route_);
+}
+
+QWidget* AppRoot::pageFor(const RootRoute& route)
+{
+    // Screens that later work brings in stand here as plain pages that say
+    // which screen belongs in their place.
+    switch (route.page) {
+    case RootPage::tenantPicker:
+        return new TenantPickerScreen(*container_, *overlays_);
+    case RootPage::login:
+        return new PlainPage(QStringLiteral("Sign-in"), QStringLiteral("The sign-in screen comes here."));
+    case RootPage::lock:
+        return new LockScreen(*container_, *overlays_);
+    case RootPage::waiting:
+        return new WaitingPage();
+    case RootPage::branchPicker:
+        return new PlainPage(QStringLiteral("Choose your branch"),
+                             QStringLiteral("The branch picker comes here (%1 branches).").arg(route.branches.size()));
+    case RootPage::firstDownload:
+        return new PlainPage(QStringLiteral("Preparing your POS"),
+                             QStringLiteral("The first-download screen comes here."));
+    case RootPage::shell:
+        return new PlainPage(QStringLiteral("Tillora"), QStringLiteral("The shell comes here."));
+    }
+    return new WaitingPage();
 }
 
 }  // namespace tillora

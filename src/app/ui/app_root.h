@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+#include "data/refused_token_reaction.h"
+#include "data/root_route.h"
 #include "state/state.h"
 
 namespace tillora {
@@ -16,6 +18,10 @@ class OverlayHost;
 // how the entry hands in what the runner gave it). Every screen is shown as
 // the page of its overlay host, so that dialogs, sheets and notices are drawn
 // inside the window; the app-wide keys refer to that host while the root lives.
+//
+// The page is the screen the route chooses (restaurant code → sign-in →
+// lock → branch → first download → shell), replaced in place whenever the
+// route changes, so the gates leave no history; overlays opened above it stay.
 class AppRoot : public QWidget {
     Q_OBJECT
 public:
@@ -24,10 +30,20 @@ public:
 
     state::Container& container() { return *container_; }
     OverlayHost* overlays() const { return overlays_; }
+    const RootRoute& route() const { return route_; }
+
+signals:
+    void routeChanged(const tillora::RootRoute& route);
 
 private:
+    void showRoute(const RootRoute& route);
+    QWidget* pageFor(const RootRoute& route);
+
     std::unique_ptr<state::Container> container_;
     OverlayHost* overlays_;
+    RootRoute route_;
+    std::vector<state::Subscription> subscriptions_;
+    std::unique_ptr<RefusedTokenReaction> refusedToken_;
 };
 
 }  // namespace tillora

@@ -13,6 +13,7 @@
 #include "data/process_role.h"
 #include "data/qt_message_log.h"
 #include "data/support_folder.h"
+#include "data/tenant_base_url.h"
 #include "data/tenant_store.h"
 #include "ui/app_root.h"
 #include "ui/role_page.h"
@@ -84,6 +85,7 @@ QWidget* bootstrapTill(std::vector<state::Override> overrides)
     overrides.push_back(initialLocaleProvider.overrideWithValue(locale));
     overrides.push_back(initialPrintersProvider.overrideWithValue(std::move(printers)));
     overrides.push_back(initialSelectedBranchProvider.overrideWithValue(branch));
+    overrides.push_back(tenantBaseUrlOverride());
     return new AppRoot(std::move(overrides));
 }
 
@@ -94,6 +96,7 @@ QWidget* bootstrapCustomerDisplay(const CustomerDisplayLaunch& launch, std::vect
     // Nothing is read from files: the till passed what the display needs.
     overrides.push_back(initialTenantSlugProvider.overrideWithValue(launch.tenantSlug));
     overrides.push_back(initialLocaleProvider.overrideWithValue(launch.locale));
+    overrides.push_back(tenantBaseUrlOverride());
     return new RolePage(QStringLiteral("Customer display"), QStringLiteral("Cart %1").arg(launch.cartId),
                         std::move(overrides));
 }

@@ -1,9 +1,8 @@
 #include "ui/role_page.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
-#include "ui/tillora_type.h"
+#include "ui/widgets/plain_page.h"
 
 namespace tillora {
 
@@ -12,20 +11,9 @@ RolePage::RolePage(const QString& role, const QString& detail, std::vector<state
     : QWidget(parent), container_(std::make_unique<state::Container>(std::move(overrides)))
 {
     setObjectName(QStringLiteral("role_page"));
-    setProperty("tilloraRole", QStringLiteral("page"));
     auto* layout = new QVBoxLayout(this);
-    layout->addStretch();
-    auto* title = new QLabel(role);
-    title->setObjectName(QStringLiteral("role_page_title"));
-    title->setAlignment(Qt::AlignCenter);
-    TilloraType::brand(22).applyTo(title);
-    layout->addWidget(title);
-    auto* line = new QLabel(detail);
-    line->setObjectName(QStringLiteral("role_page_detail"));
-    line->setAlignment(Qt::AlignCenter);
-    line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(line);
-    layout->addStretch();
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new PlainPage(role, detail));
 }
 
 RolePage::~RolePage()

@@ -87,7 +87,7 @@ TEST_F(AppStartTest, FailedStartIsLoggedAsUncaughtAndSaysSo)
     folder.write("tillora_photos", "a file where the photo folder belongs");
     std::unique_ptr<QWidget> page(startApplication({}, {}));
     ASSERT_NE(qobject_cast<RolePage*>(page.get()), nullptr);
-    EXPECT_EQ(text(page.get(), "role_page_title"), QStringLiteral("Tillora could not start"));
+    EXPECT_EQ(text(page.get(), "plain_page_title"), QStringLiteral("Tillora could not start"));
     const QString log = QString::fromUtf8(*folder.contents("tillora-diagnostics.log"));
     EXPECT_TRUE(log.contains(" pos uncaught\n")) << log.toStdString();
     EXPECT_TRUE(log.contains("could not create the photo folder")) << log.toStdString();
@@ -101,8 +101,8 @@ TEST_F(AppStartTest, CustomerDisplayTakesItsLaunchUncheckedAndReadsNoFile)
         startApplication({"--customer-display", "cart-7", "--tenant", "acme", "--locale", "fr"}, {}));
     auto* role = qobject_cast<RolePage*>(page.get());
     ASSERT_NE(role, nullptr);
-    EXPECT_EQ(text(role, "role_page_title"), QStringLiteral("Customer display"));
-    EXPECT_EQ(text(role, "role_page_detail"), QStringLiteral("Cart cart-7"));
+    EXPECT_EQ(text(role, "plain_page_title"), QStringLiteral("Customer display"));
+    EXPECT_EQ(text(role, "plain_page_detail"), QStringLiteral("Cart cart-7"));
     role->resize(1280, 720);
     tillora::test::saveScreenshot(role, "role_page_customer_display");
     EXPECT_EQ(role->container().read(tenantSlugProvider), QStringLiteral("acme"));
@@ -116,13 +116,13 @@ TEST_F(AppStartTest, EdgeLogsAsEdge)
     DecidedSupportFolder folder;
     std::unique_ptr<QWidget> page(startApplication({"--edge", "--port", "9443"}, {}));
     ASSERT_NE(qobject_cast<RolePage*>(page.get()), nullptr);
-    EXPECT_EQ(text(page.get(), "role_page_title"), QStringLiteral("Edge server"));
-    EXPECT_EQ(text(page.get(), "role_page_detail"), QStringLiteral("Port 9443"));
+    EXPECT_EQ(text(page.get(), "plain_page_title"), QStringLiteral("Edge server"));
+    EXPECT_EQ(text(page.get(), "plain_page_detail"), QStringLiteral("Port 9443"));
     EXPECT_EQ(Diagnostics::role(), DiagnosticsRole::edge);
     EXPECT_EQ(Diagnostics::logPath(), folder.filePath("tillora-edge-diagnostics.log"));
 
     std::unique_ptr<QWidget> byDefault(startApplication({"--edge"}, {}));
-    EXPECT_EQ(text(byDefault.get(), "role_page_detail"), QStringLiteral("Port 8788"));
+    EXPECT_EQ(text(byDefault.get(), "plain_page_detail"), QStringLiteral("Port 8788"));
 }
 
 TEST_F(AppStartTest, BlockedFolderRunsOnlyTheBlockedAppAndWritesNothing)

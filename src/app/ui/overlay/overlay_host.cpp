@@ -195,8 +195,12 @@ void OverlayHost::setPage(QWidget* page)
 {
     if (page_ == page)
         return;
-    if (page_)
+    // Later, since the old page may be the one whose handler replaced it;
+    // hidden now, so it is never drawn beside its successor.
+    if (page_) {
+        page_->hide();
         page_->deleteLater();
+    }
     page_ = page;
     if (page_) {
         page_->setParent(this);
