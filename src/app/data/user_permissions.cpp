@@ -27,7 +27,6 @@ const Json& member(const Json& object, const char* key)
 QCoro::Task<PermissionState> loadUserPermissions(state::Ref ref)
 {
     // Everything this depends on is watched before the first wait.
-    const auto client = ref.watch(apiClientProvider);
     const auto token = ref.watch(authTokenProvider);
     const auto code = ref.watch(tenantSlugProvider);
     const auto identifier = ref.watch(authIdentifierProvider);
@@ -35,6 +34,8 @@ QCoro::Task<PermissionState> loadUserPermissions(state::Ref ref)
     state::Container& container = ref.container();
 
     try {
+        // Inside: a client that can't be built is one more failure the cache answers.
+        const auto client = ref.watch(apiClientProvider);
         const Json reply = co_await client->get(QStringLiteral("accounts/me"));
         if (!reply.is_object() && !reply.is_null())
             throw ReplyShapeError("accounts/me: the reply is not an object");

@@ -186,4 +186,17 @@ TEST_F(UserPermissionsTest, NameIsTrimmedAndRefreshesTheSavedAccount)
     EXPECT_EQ(container->notifier(authTokenProvider)->cashierName(), QStringLiteral("Mina C.")) << "blank changes nothing";
 }
 
+TEST(UserPermissionsWithoutClientTest, NoFailureEscapesTheHolder)
+{
+    test::DecidedSupportFolder folder;
+    PermissionsCache::save(QStringLiteral("demo:cashier"), PermissionState::ofKeys({QStringLiteral("admin.pos.index")}));
+    Container container({initialTenantSlugProvider.overrideWithValue(QStringLiteral("demo"))});
+    auto watching = container.listen(userPermissionsProvider, [](auto&, auto&) {});
+    container.notifier(authIdentifierProvider)->set(QStringLiteral("cashier"));
+    ASSERT_TRUE(test::waitUntil([&] { return !container.read(userPermissionsProvider).isLoading(); }));
+    const auto value = container.read(userPermissionsProvider);
+    ASSERT_TRUE(value.isData()) << "no REST client (no API root yet) reads like a failed fetch";
+    EXPECT_EQ(currentPermissions(value), PermissionState::ofKeys({QStringLiteral("admin.pos.index")}));
+}
+
 }  // namespace
