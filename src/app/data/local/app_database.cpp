@@ -103,26 +103,34 @@ sql::SqlSchema AppDatabase::migration()
     return schema;
 }
 
+std::optional<QString> AppDatabase::readCursor(sql::SqlSession& session, const QString& resource)
+{
+    const auto rows = syncCursorsTable.select(session, QStringLiteral("WHERE \"resource\" = ?"), {resource});
+    if (rows.empty())
+        return std::nullopt;
+    return rows.front().cursor;
+}
+
+void AppDatabase::writeCursor(sql::SqlSession& session, const QString& resource, const std::optional<QString>& cursor,
+                              const std::optional<QDateTime>& lastSyncedAt)
+{
+    session.execute(
+        QStringLiteral("INSERT INTO \"sync_cursors\" (\"resource\", \"cursor\", \"last_synced_at\") VALUES (?, ?, ?) "
+                       "ON CONFLICT (\"resource\") DO UPDATE SET \"cursor\" = excluded.\"cursor\", "
+                       "\"last_synced_at\" = excluded.\"last_synced_at\""),
+        {resource, sql::SqlType<std::optional<QString>>::write(cursor),
+         sql::SqlType<std::optional<QDateTime>>::write(lastSyncedAt)});
+}
+
 QCoro::Task<std::optional<QString>> AppDatabase::cursorFor(QString resource) const
 {
-    co_return co_await database_.run([&](sql::SqlSession& s) -> std::optional<QString> {
-        const auto rows = syncCursorsTable.select(s, QStringLiteral("WHERE \"resource\" = ?"), {resource});
-        if (rows.empty())
-            return std::nullopt;
-        return rows.front().cursor;
-    });
+    co_return co_await database_.run([&](sql::SqlSession& s) { return readCursor(s, resource); });
 }
 
 QCoro::Task<> AppDatabase::setCursor(QString resource, std::optional<QString> cursor,
                                      std::optional<QDateTime> lastSyncedAt) const
 {
-    co_await database_.run([&](sql::SqlSession& s) {
-        s.execute(QStringLiteral("INSERT INTO \"sync_cursors\" (\"resource\", \"cursor\", \"last_synced_at\") "
-                                 "VALUES (?, ?, ?) ON CONFLICT (\"resource\") DO UPDATE SET "
-                                 "\"cursor\" = excluded.\"cursor\", \"last_synced_at\" = excluded.\"last_synced_at\""),
-                  {resource, sql::SqlType<std::optional<QString>>::write(cursor),
-                   sql::SqlType<std::optional<QDateTime>>::write(lastSyncedAt)});
-    });
+    co_await database_.run([&](sql::SqlSession& s) { writeCursor(s, resource, cursor, lastSyncedAt); });
 }
 
 }  // namespace tillora

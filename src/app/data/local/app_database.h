@@ -46,6 +46,11 @@ public:
     QCoro::Task<> setCursor(QString resource, std::optional<QString> cursor,
                             std::optional<QDateTime> lastSyncedAt) const;
 
+    // The same two inside a unit of work of the caller's (a transaction).
+    static std::optional<QString> readCursor(sql::SqlSession& session, const QString& resource);
+    static void writeCursor(sql::SqlSession& session, const QString& resource, const std::optional<QString>& cursor,
+                            const std::optional<QDateTime>& lastSyncedAt);
+
     // What the repositories run their statements on.
     const sql::SqlDatabase& sql() const { return database_; }
 

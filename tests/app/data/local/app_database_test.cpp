@@ -200,8 +200,9 @@ TEST(AppDatabaseTest, EveryOlderVersionIsBroughtUpKeepingItsRows)
         ASSERT_EQ(state.products.size(), 1u);
         EXPECT_EQ(state.products[0].price, 2.5);
         EXPECT_EQ(state.products[0].thumbnailUrl, std::nullopt);
-        if (version >= 3)
+        if (version >= 3) {
             EXPECT_EQ(folder.integer(file, "SELECT COUNT(*) FROM customers WHERE name = 'Rana'"), 1);
+        }
     }
 }
 

@@ -1,0 +1,93 @@
+#include "data/repositories/cloud_values.h"
+
+#include <cmath>
+
+#include "time/iso_date_time.h"
+
+namespace tillora {
+
+namespace {
+
+QString keyText(const char* key)
+{
+    return QStringLiteral("\"%1\"").arg(QLatin1String(key));
+}
+
+}  // namespace
+
+const Json* presentValue(const Json& object, const char* key)
+{
+    if (!object.is_object())
+        return nullptr;
+    const auto found = object.find(key);
+    if (found == object.end() || found->is_null())
+        return nullptr;
+    return &*found;
+}
+
+std::optional<qint64> optionalWholeNumber(const Json& object, const char* key)
+{
+    const Json* value = presentValue(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_number_integer())
+        throw CloudValueError(keyText(key) + QStringLiteral(" is not a whole number"));
+    return value->get<qint64>();
+}
+
+std::optional<QString> optionalText(const Json& object, const char* key)
+{
+    const Json* value = presentValue(object, key);
+    if (!value)
+        return std::nullopt;
+    if (!value->is_string())
+        throw CloudValueError(keyText(key) + QStringLiteral(" is not a text"));
+    return fromUtf8(value->get<std::string>());
+}
+
+QString requiredText(const Json& object, const char* key)
+{
+    auto text = optionalText(object, key);
+    if (!text)
+        throw CloudValueError(keyText(key) + QStringLiteral(" is missing"));
+    return *text;
+}
+
+qint64 requiredNumberTruncated(const Json& object, const char* key)
+{
+    const Json* value = presentValue(object, key);
+    if (!value || !value->is_number())
+        throw CloudValueError(keyText(key) + QStringLiteral(" is not a number"));
+    if (value->is_number_integer())
+        return value->get<qint64>();
+    return static_cast<qint64>(std::trunc(value->get<double>()));
+}
+
+std::optional<double> cloudDouble(const Json* value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->is_number())
+        return value->get<double>();
+    bool ok = false;
+    const double parsed = plainText(*value).trimmed().toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return parsed;
+}
+
+std::optional<QDateTime> cloudDate(const Json* value)
+{
+    if (!value)
+        return std::nullopt;
+    return parseIsoDateTime(plainText(*value));
+}
+
+QString plainText(const Json& value)
+{
+    if (value.is_string())
+        return fromUtf8(value.get<std::string>());
+    return fromUtf8(value.dump());
+}
+
+}  // namespace tillora
