@@ -9,6 +9,9 @@
 #include "data/local/order_items_table.h"
 #include "data/local/orders_table.h"
 #include "data/local/payments_table.h"
+#include "data/local/products_table.h"
+#include "data/repositories/order_repository.h"
+#include "data/repositories/product_repository.h"
 #include "latency_counters.h"
 #include "sql/sqlite_connection.h"
 #include "support/run_task.h"
@@ -95,6 +98,125 @@ void BM_TransactionOnBareConnection(benchmark::State& state)
     latency.report(state);
 }
 BENCHMARK(BM_TransactionOnBareConnection)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+NewSale tenLineSale()
+{
+    NewSale sale;
+    sale.type = QStringLiteral("takeaway");
+    sale.status = QStringLiteral("completed");
+    sale.currency = QStringLiteral("USD");
+    sale.branchId = 1;
+    sale.total = 50.0;
+    for (int i = 0; i < 10; ++i)
+        sale.lines.push_back(NewSaleLine{newId(), QStringLiteral("Tea"), 1, 5.0, 0.0});
+    sale.tenders = {NewSaleTender{QStringLiteral("cash"), 25.0, QStringLiteral("USD")},
+                    NewSaleTender{QStringLiteral("cash"), 25.0, QStringLiteral("USD")}};
+    sale.checkout = Json{{"register_id", 1}, {"session_id", 1}};
+    return sale;
+}
+
+// One offline sale of 10 lines and 2 tenders through createSale: number
+// taken, 13 rows, one transaction on the worker, synchronous FULL.
+void BM_CreateSale(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    auto db = std::make_shared<AppDatabase>(openConnection(benchLocation(dir)));
+    OrderRepository repository(db);
+    const QString from = QDateTime::currentDateTimeUtc().addDays(-1).toString(Qt::ISODate);
+    const QString until = QDateTime::currentDateTimeUtc().addDays(1).toString(Qt::ISODate);
+    test::runTask(repository.cacheNumberRanges(Json::array({Json{{"id", "r"}, {"branch_id", 1}, {"register_id", 1},
+                                                                 {"from", toUtf8(from)}, {"until", toUtf8(until)},
+                                                                 {"first_serial", 1}, {"last_serial", 100000000}}})));
+    const NewSale sale = tenLineSale();
+    bench::LatencyCounters latency;
+    for (auto _ : state) {
+        latency.start();
+        benchmark::DoNotOptimize(test::runTask(repository.createSale(sale)));
+        latency.stop();
+    }
+    latency.report(state);
+    test::runTask(db->close());
+}
+BENCHMARK(BM_CreateSale)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+Json productPage(int page, int size)
+{
+    Json items = Json::array();
+    for (int i = 0; i < size; ++i) {
+        const int id = page * size + i + 1;
+        items.push_back(Json{{"id", id},
+                             {"uuid", toUtf8(newId())},
+                             {"name", "Product " + std::to_string(id)},
+                             {"price", "4.50"},
+                             {"sku", "SKU-" + std::to_string(id)},
+                             {"updated_at", "2025-01-01T10:00:00.000000Z"}});
+    }
+    return items;
+}
+
+QCoro::Task<> applyPages(const ProductRepository& repository, const std::vector<Json>& pages)
+{
+    // As the pull does: one item after the other, each awaited.
+    for (const Json& page : pages) {
+        for (const Json& item : page)
+            co_await repository.upsertFromServer(item);
+    }
+}
+
+// 10,000 products from 100 pages of 100 into an empty table.
+void BM_UpsertTenThousandProducts(benchmark::State& state)
+{
+    std::vector<Json> pages;
+    for (int page = 0; page < 100; ++page)
+        pages.push_back(productPage(page, 100));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        auto db = std::make_shared<AppDatabase>(openConnection(benchLocation(dir)));
+        ProductRepository repository(db);
+        test::runTask(db->sql().run([](sql::SqlSession&) {}));
+        state.ResumeTiming();
+        test::runTask(applyPages(repository, pages), std::chrono::minutes(10));
+        state.PauseTiming();
+        test::runTask(db->close());
+        state.ResumeTiming();
+    }
+    state.counters["per_item_us"] =
+        benchmark::Counter(10000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
+}
+BENCHMARK(BM_UpsertTenThousandProducts)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+QCoro::Task<std::size_t> readProductList(const AppDatabase& db)
+{
+    co_return co_await db.sql().run(
+        [](sql::SqlSession& s) { return productsTable.select(s, QStringLiteral("WHERE \"deleted_at\" IS NULL")).size(); });
+}
+
+// The full product list (the query of the list stream) with 10,000 products.
+void BM_ReadProductList(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    AppDatabase db(openConnection(benchLocation(dir)));
+    test::runTask(db.sql().transaction([](sql::SqlSession& s) {
+        const QDateTime now = QDateTime::currentDateTime();
+        for (int i = 0; i < 10000; ++i)
+            productsTable.insert(s, ProductsCompanion{.uuid = newId(), .serverId = std::optional<qint64>(i),
+                                                      .name = QStringLiteral("Product %1").arg(i),
+                                                      .sku = std::optional<QString>(QStringLiteral("SKU-%1").arg(i)),
+                                                      .price = 4.5, .updatedAt = std::optional<QDateTime>(now),
+                                                      .updatedAtLocal = now, .syncStatus = SyncStatus::synced});
+    }));
+    bench::LatencyCounters latency;
+    for (auto _ : state) {
+        latency.start();
+        benchmark::DoNotOptimize(test::runTask(readProductList(db)));
+        latency.stop();
+    }
+    latency.report(state);
+    test::runTask(db.close());
+}
+BENCHMARK(BM_ReadProductList)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

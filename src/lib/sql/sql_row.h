@@ -28,6 +28,8 @@ public:
 
     // Throws SqlReadError when the result has no such column.
     const SqlValue& value(const QString& column) const;
+    // -1 when the result has no such column.
+    int indexOf(const QString& column) const { return columns_->index.value(column, -1); }
     const SqlValue& at(int index) const { return values_.at(static_cast<std::size_t>(index)); }
     int size() const { return static_cast<int>(values_.size()); }
     const QStringList& columnNames() const { return columns_->names; }

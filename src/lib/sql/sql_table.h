@@ -121,22 +121,18 @@ public:
     }
 
     // Every column is read by its name.
-    Row read(const SqlRow& row) const
-    {
-        Row out{};
-        forEach([&](const auto& c) {
-            using T = typename std::decay_t<decltype(c)>::Value;
-            out.*(c.row) = SqlType<T>::read(row.value(QLatin1String(c.name)), c.name);
-        });
-        return out;
-    }
+    Row read(const SqlRow& row) const { return readAt(row, columnIndexes(row)); }
 
     std::vector<Row> readAll(const std::vector<SqlRow>& rows) const
     {
         std::vector<Row> out;
         out.reserve(rows.size());
+        if (rows.empty())
+            return out;
+        // The rows of one result share their columns: find them once.
+        const auto indexes = columnIndexes(rows.front());
         for (const auto& row : rows)
-            out.push_back(read(row));
+            out.push_back(readAt(row, indexes));
         return out;
     }
 
@@ -229,6 +225,29 @@ public:
     }
 
 private:
+    std::vector<int> columnIndexes(const SqlRow& row) const
+    {
+        std::vector<int> indexes;
+        forEach([&](const auto& c) {
+            const int index = row.indexOf(QLatin1String(c.name));
+            if (index < 0)
+                throw SqlReadError(QStringLiteral("the result has no column \"%1\"").arg(QLatin1String(c.name)));
+            indexes.push_back(index);
+        });
+        return indexes;
+    }
+
+    Row readAt(const SqlRow& row, const std::vector<int>& indexes) const
+    {
+        Row out{};
+        std::size_t i = 0;
+        forEach([&](const auto& c) {
+            using T = typename std::decay_t<decltype(c)>::Value;
+            out.*(c.row) = SqlType<T>::read(row.at(indexes[i++]), c.name);
+        });
+        return out;
+    }
+
     template <class F>
     void forEach(F&& f) const
     {

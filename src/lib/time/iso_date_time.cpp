@@ -4,8 +4,58 @@
 
 namespace tillora {
 
+namespace {
+
+bool digitsAt(const QString& text, qsizetype at, qsizetype count, int& value)
+{
+    value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + (c - u'0');
+    }
+    return true;
+}
+
+// The form the database writes, read without a regular expression (lists of
+// thousands of rows read several dates each): "YYYY-MM-DDTHH:MM:SS.mmm"
+// followed by "Z" or " +HH:MM". Anything else goes to the general reader.
+std::optional<IsoDateTimeParts> parseStoredForm(const QString& text)
+{
+    const qsizetype size = text.size();
+    if (size != 24 && size != 30)
+        return std::nullopt;
+    int year, month, day, hour, minute, second, millis;
+    if (!digitsAt(text, 0, 4, year) || text[4] != u'-' || !digitsAt(text, 5, 2, month) || text[7] != u'-' ||
+        !digitsAt(text, 8, 2, day) || text[10] != u'T' || !digitsAt(text, 11, 2, hour) || text[13] != u':' ||
+        !digitsAt(text, 14, 2, minute) || text[16] != u':' || !digitsAt(text, 17, 2, second) || text[19] != u'.' ||
+        !digitsAt(text, 20, 3, millis))
+        return std::nullopt;
+    IsoDateTimeParts parts{QDate(year, month, day), QTime(hour, minute, second, millis), std::nullopt};
+    if (size == 24) {
+        if (text[23] != u'Z')
+            return std::nullopt;
+        parts.offsetSeconds = 0;
+    } else {
+        int hours, minutes;
+        const char16_t sign = text[24].unicode();
+        if (text[23] != u' ' || (sign != u'+' && sign != u'-') || !digitsAt(text, 25, 2, hours) ||
+            text[27] != u':' || !digitsAt(text, 28, 2, minutes) || minutes > 59)
+            return std::nullopt;
+        parts.offsetSeconds = (sign == u'-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+    }
+    if (!parts.date.isValid() || !parts.time.isValid())
+        return std::nullopt;
+    return parts;
+}
+
+}  // namespace
+
 std::optional<IsoDateTimeParts> parseIsoDateTimeParts(const QString& text)
 {
+    if (auto stored = parseStoredForm(text))
+        return stored;
     static const QRegularExpression pattern(QStringLiteral(
         R"(^\s*([+-]?\d{4,6})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?)"
         R"((?:\s?(Z|z|[+-]\d{2}(?::?\d{2})?))?\s*$)"));
