@@ -75,9 +75,9 @@ void DatabaseCore::publish(const QSet<QString>& tables)
 }
 
 struct DatabaseFront::Gate {
-    DatabaseFront* front;
+    std::vector<std::coroutine_handle<>>& waiters;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> handle) { front->waiters_.push_back(handle); }
+    void await_suspend(std::coroutine_handle<> handle) { waiters.push_back(handle); }
     void await_resume() const noexcept {}
 };
 
@@ -101,9 +101,9 @@ void DatabaseFront::later(std::function<void()> callback)
     QMetaObject::invokeMethod(context.get(), std::move(callback), Qt::QueuedConnection);
 }
 
-void DatabaseFront::releaseWaiters()
+void DatabaseFront::release(std::vector<std::coroutine_handle<>>& waiters)
 {
-    for (auto handle : std::exchange(waiters_, {}))
+    for (auto handle : std::exchange(waiters, {}))
         later([handle] { handle.resume(); });
 }
 
@@ -115,7 +115,7 @@ QCoro::Task<> DatabaseFront::ensureLocated(std::shared_ptr<DatabaseFront> front)
     case Locating::failed:
         std::rethrow_exception(front->locateError_);
     case Locating::running:
-        co_await Gate{front.get()};
+        co_await Gate{front->waiters_};
         if (front->locating_ == Locating::failed)
             std::rethrow_exception(front->locateError_);
         co_return;
@@ -147,19 +147,25 @@ QCoro::Task<> DatabaseFront::ensureLocated(std::shared_ptr<DatabaseFront> front)
         front->locateError_ = std::current_exception();
         front->locating_ = Locating::failed;
     }
-    front->releaseWaiters();
+    front->release(front->waiters_);
     if (front->locating_ == Locating::failed)
         std::rethrow_exception(front->locateError_);
 }
 
 QCoro::Task<> DatabaseFront::close(std::shared_ptr<DatabaseFront> front)
 {
-    if (front->closed)
+    if (front->closed) {
+        if (!front->closeFinished_)
+            co_await Gate{front->closeWaiters_};
         co_return;
+    }
     if (front->locating_ == Locating::running)
-        co_await Gate{front.get()};
-    if (front->closed)
+        co_await Gate{front->waiters_};
+    if (front->closed) {
+        if (!front->closeFinished_)
+            co_await Gate{front->closeWaiters_};
         co_return;
+    }
     front->closed = true;
     for (const auto& weak : std::exchange(front->watches_, {})) {
         if (auto watch = weak.lock())
@@ -173,6 +179,8 @@ QCoro::Task<> DatabaseFront::close(std::shared_ptr<DatabaseFront> front)
         // Already stopped: nothing is open.
     }
     front->worker.stop();
+    front->closeFinished_ = true;
+    front->release(front->closeWaiters_);
 }
 
 void DatabaseFront::addWatch(const std::shared_ptr<WatchBase>& watch)

@@ -148,11 +148,13 @@ private:
     enum class Locating { notStarted, running, done, failed };
     struct Gate;
 
-    void releaseWaiters();
+    void release(std::vector<std::coroutine_handle<>>& waiters);
 
     Locating locating_ = Locating::notStarted;
     std::exception_ptr locateError_;
     std::vector<std::coroutine_handle<>> waiters_;
+    bool closeFinished_ = false;
+    std::vector<std::coroutine_handle<>> closeWaiters_;
     std::vector<std::weak_ptr<WatchBase>> watches_;
 };
 
@@ -357,7 +359,7 @@ public:
     }
 
     // Closes once every call issued before has ended; later calls fail with
-    // SqlClosedError.
+    // SqlClosedError. Every close() ends when the file is closed.
     QCoro::Task<> close() const { return detail::DatabaseFront::close(front_); }
     bool isClosed() const { return front_->closed; }
 

@@ -432,6 +432,7 @@ TEST(AppDatabaseTest, TheDatabaseFollowsTheRestaurantAndNeverMixesRows)
     // north's file through it.
     ASSERT_TRUE(tillora::test::waitUntil([&] { return north->sql().isClosed(); }));
     EXPECT_THROW(runTask(storeProduct(north, QStringLiteral("late"))), sql::SqlClosedError);
+    runTask(north->close());  // ends when the holder's close has closed the file
     runTask(south->close());
 
     auto names = [&](const QString& file) {
