@@ -347,7 +347,7 @@ void Shell::openDrawer()
 
 int Shell::navWidth() const
 {
-    return navBox_->isVisible() || !wide_ ? navBox_->width() : 0;
+    return navBox_->width();
 }
 
 int Shell::navTargetWidth() const

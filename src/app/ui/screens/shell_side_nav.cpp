@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include "ui/localization.h"
@@ -77,6 +78,35 @@ QSize NavTile::sizeHint() const
     if (compact_)
         return {kTileHeight, kTileHeight};
     return {kTilePadding * 2 + kFullIcon + kIconGap + kLabelWidth, kTileHeight};
+}
+
+bool NavTile::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::ToolTip:
+        return true;  // shown on our own delay instead of the toolkit's
+    case QEvent::HoverEnter:
+        if (compact_)
+            tipDelay_.start(std::chrono::milliseconds(300), [this] { showLabelTip(); });
+        break;
+    case QEvent::HoverLeave:
+    case QEvent::MouseButtonPress:
+        tipDelay_.stop();
+        QToolTip::hideText();
+        break;
+    default:
+        break;
+    }
+    return QAbstractButton::event(event);
+}
+
+void NavTile::showLabelTip()
+{
+    if (!underMouse() || toolTip().isEmpty())
+        return;
+    const bool rtl = layoutDirection() == Qt::RightToLeft;
+    const QPoint anchor = rtl ? QPoint(0, height() / 2) : QPoint(width(), height() / 2);
+    QToolTip::showText(mapToGlobal(anchor), toolTip(), this);
 }
 
 void NavTile::changeEvent(QEvent* event)

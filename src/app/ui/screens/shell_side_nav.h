@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QScrollArea>
 
+#include "async/clock.h"
 #include "ui/admin/nav_section.h"
 
 namespace tillora {
@@ -33,18 +34,21 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void retranslate();
     void paintBadge(QPainter& painter, const QRectF& area, bool centred) const;
+    void showLabelTip();
 
     NavItemRef entry_;
     bool selected_;
     std::function<void()> onTap_;
     std::optional<int> badge_;
     bool compact_;
+    Timer tipDelay_;  // the rail's label shows after 300 ms of hovering
 };
 
 // A section title of the full menu: translated and in capitals.

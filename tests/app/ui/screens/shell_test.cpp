@@ -456,8 +456,13 @@ TEST_F(ShellTest, Screenshots)
         shell->leadingButton()->click();
         settle();
         shoot(QStringLiteral("shell_drawer_%1_narrow").arg(QLatin1String(language)));
-        shell->drawer()->close();
+        shell->drawer()->nav()->tileFor(QStringLiteral("About"))->click();
         settle();
+        shoot(QStringLiteral("shell_about_%1_narrow").arg(QLatin1String(language)));
+        resizeWindow(1280, 800);
+        settle();
+        shoot(QStringLiteral("shell_about_%1_wide").arg(QLatin1String(language)));
+        tapNav("Home");
     }
 }
 
