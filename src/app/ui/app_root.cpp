@@ -6,6 +6,7 @@
 #include "ui/app_keys.h"
 #include "ui/localization.h"
 #include "ui/screens/lock_screen.h"
+#include "ui/screens/shell.h"
 #include "ui/screens/tenant_picker_screen.h"
 #include "ui/widgets/plain_page.h"
 
@@ -73,7 +74,7 @@ QWidget* AppRoot::pageFor(const RootRoute& route)
         return new PlainPage(QStringLiteral("Preparing your POS"),
                              QStringLiteral("The first-download screen comes here."));
     case RootPage::shell:
-        return new PlainPage(QStringLiteral("Tillora"), QStringLiteral("The shell comes here."));
+        return new Shell(*container_);
     }
     return new WaitingPage();
 }
