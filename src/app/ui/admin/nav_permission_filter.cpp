@@ -1,11 +1,12 @@
 #include "ui/admin/nav_permission_filter.h"
 
+#include "data/user_permissions.h"
+
 namespace tillora {
 
 std::optional<QSet<QString>> navPermissionFilter(const state::AsyncValue<PermissionState>& permissions)
 {
-    const PermissionState* known = permissions.dataOrNull();
-    return known ? navPermissionFilter(*known) : QSet<QString>();
+    return navPermissionFilter(currentPermissions(permissions));
 }
 
 std::optional<QSet<QString>> navPermissionFilter(const PermissionState& permissions)

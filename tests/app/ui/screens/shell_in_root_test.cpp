@@ -9,6 +9,7 @@
 #include "data/sync/initial_download_store.h"
 #include "data/sync/sync_controller.h"
 #include "data/tenant_store.h"
+#include "data/user_permissions.h"
 #include "support/run_task.h"
 #include "support/temp_support_folder.h"
 #include "ui/app_root.h"
@@ -28,7 +29,8 @@ TEST(ShellInRootTest, TheRootShowsTheShellAndAFreshOneOnHomeAfterUnlocking)
     folder.write(InitialDownloadStore::markerName(QStringLiteral("acme"), qint64(20)), "1");
     AppRoot root({initialTenantSlugProvider.overrideWithValue(QStringLiteral("acme")),
                   initialSelectedBranchProvider.overrideWithValue(qint64(20)),
-                  syncControllerProvider.overrideWith([] { return std::make_shared<IdleSyncController>(); })});
+                  syncControllerProvider.overrideWith([] { return std::make_shared<IdleSyncController>(); }),
+                  userPermissionsProvider.overrideWithValue(PermissionState::everything())});
     root.resize(1280, 720);
     root.show();
     root.container().notifier(authTokenProvider)->set(QStringLiteral("tok-1"), QStringLiteral("Sam"));
@@ -36,6 +38,7 @@ TEST(ShellInRootTest, TheRootShowsTheShellAndAFreshOneOnHomeAfterUnlocking)
     auto* shell = qobject_cast<Shell*>(root.overlays()->page());
     shell->select(navItemFor(shell->filtered(), QStringLiteral("About")));
     ASSERT_EQ(shell->selected()->label, QStringLiteral("About"));
+    EXPECT_EQ(shell->sideNav()->tiles().size(), 39u);  // the user's permissions reach the menu
 
     root.container().notifier(appLockedProvider)->lock();
     ASSERT_TRUE(test::waitUntil([&] { return root.route().page == RootPage::lock; }));

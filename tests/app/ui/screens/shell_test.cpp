@@ -16,6 +16,7 @@
 #include "data/platform_messenger.h"
 #include "data/saved_users_store.h"
 #include "data/sync/auth_token.h"
+#include "data/user_permissions.h"
 #include "data/tenant_store.h"
 #include "screen_fixture.h"
 #include "support/run_task.h"
@@ -153,6 +154,24 @@ TEST_F(ShellTest, ASuperAdminSeesEveryEntryAndNothingKnownOffersOnlyHomeAndAbout
     EXPECT_EQ(navLabels(), (QStringList{"Home", "About"}));
     permissionsChanged(navPermissionFilter(state::AsyncValue<PermissionState>::loading()));
     EXPECT_EQ(navLabels(), (QStringList{"Home", "About"}));
+}
+
+QCoro::Task<PermissionState> slowOrdersOnly(state::Ref)
+{
+    co_await sleepFor(std::chrono::seconds(2));
+    co_return PermissionState::ofKeys({QStringLiteral("admin.orders.index")});
+}
+
+TEST_F(ShellTest, TheBuildsSlotsFollowTheSignedInUsersPermissions)
+{
+    container = std::make_unique<state::Container>(
+        std::vector<state::Override>{userPermissionsProvider.overrideWith(&slowOrdersOnly)});
+    resizeWindow(1280, 800);
+    shell = present(new Shell(*container));
+    EXPECT_EQ(navLabels(), (QStringList{"Home", "About"}));  // while they load
+    clock.advance(std::chrono::seconds(3));
+    ASSERT_TRUE(test::waitUntil([&] { return navLabels().size() == 3; }));
+    EXPECT_EQ(navLabels(), (QStringList{"Home", "Orders", "About"}));
 }
 
 TEST_F(ShellTest, ArrivingPermissionsKeepAStillPermittedPageAndOtherwiseReturnHome)
