@@ -1,5 +1,6 @@
 #include "ui/screens/shell_slots.h"
 
+#include "data/repositories/repository_providers.h"
 #include "data/user_permissions.h"
 #include "ui/admin/nav_permission_filter.h"
 
@@ -13,6 +14,15 @@ ShellSlots defaultShellSlots()
             userPermissionsProvider,
             [changed](const auto&, const state::AsyncValue<PermissionState>& value) {
                 changed(navPermissionFilter(value));
+            },
+            true);
+    };
+    parts.conflictCount = [](state::Container& container, std::function<void(int)> changed) {
+        return container.listen(
+            productConflictsProvider,
+            [changed](const auto&, const state::AsyncValue<std::vector<Product>>& value) {
+                const std::vector<Product>* conflicts = value.valueOrNull();
+                changed(conflicts ? int(conflicts->size()) : 0);
             },
             true);
     };
