@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QSvgWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -75,6 +76,23 @@ public:
 
 private:
     SideNav* nav_;
+};
+
+// The app bar's page name: one line, cut with an ellipsis when the bar is short.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(palette().color(QPalette::WindowText));
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+        const Qt::Alignment side = layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+        painter.drawText(contentsRect(), int(side | Qt::AlignVCenter), shown);
+    }
 };
 
 QIcon actionIcon(char16_t glyph, bool mirrored = false)
@@ -180,7 +198,7 @@ QWidget* Shell::buildAppBar()
     logo->setAccessibleName(QStringLiteral("Tillora"));
     layout->addWidget(logo);
     layout->addSpacing(6);
-    titleLabel_ = new QLabel;
+    titleLabel_ = new ElidedLabel;
     titleLabel_->setObjectName(QStringLiteral("shell_title"));
     titleLabel_->setMinimumWidth(0);
     titleLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
