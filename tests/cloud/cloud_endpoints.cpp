@@ -10,6 +10,7 @@ void registerCloudEndpoints(CloudRoutes& routes)
     registerAccountEndpoints(routes);
     registerSyncEndpoints(routes);
     registerRegisterViewerEndpoints(routes);
+    registerNotificationEndpoints(routes);
 }
 
 }  // namespace tillora::cloud

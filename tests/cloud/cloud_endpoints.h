@@ -12,5 +12,6 @@ void registerMediaEndpoints(CloudRoutes& routes);
 void registerAccountEndpoints(CloudRoutes& routes);
 void registerSyncEndpoints(CloudRoutes& routes);
 void registerRegisterViewerEndpoints(CloudRoutes& routes);
+void registerNotificationEndpoints(CloudRoutes& routes);
 
 }  // namespace tillora::cloud
