@@ -1,0 +1,44 @@
+#include "ui/widgets/connection_source.h"
+
+#include "data/sync/connectivity.h"
+#include "data/sync/manual_offline.h"
+#include "data/sync/sync_controller.h"
+
+namespace tillora {
+
+ConnectionSource::ConnectionSource(state::Container& container, QObject* parent)
+    : QObject(parent), container_(container)
+{
+    const auto notify = [this](const auto&, const auto&) { emit changed(); };
+    subscriptions_.push_back(container_.listen(manualOfflineProvider, notify));
+    subscriptions_.push_back(container_.listen(connectivityStreamProvider, notify));
+    subscriptions_.push_back(container_.listen(syncControllerProvider, notify));
+    // The waiting count joins here once the order store offers its holder;
+    // until then it reads as missing, which counts as 0.
+}
+
+ConnectionInputs ConnectionSource::inputs() const
+{
+    ConnectionInputs inputs;
+    inputs.manualOffline = container_.read(manualOfflineProvider);
+    // The latest value of the link; none before the first, or after a failure.
+    const auto link = container_.read(connectivityStreamProvider);
+    if (!link.isError()) {
+        if (const bool* online = link.valueOrNull())
+            inputs.online = *online;
+    }
+    inputs.sync = container_.read(syncControllerProvider);
+    return inputs;
+}
+
+QCoro::Task<> ConnectionSource::syncNow()
+{
+    return container_.notifier(syncControllerProvider)->syncNow();
+}
+
+void ConnectionSource::toggleOffline()
+{
+    container_.notifier(manualOfflineProvider)->toggle();
+}
+
+}  // namespace tillora
