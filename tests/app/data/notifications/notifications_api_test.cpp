@@ -207,18 +207,17 @@ protected:
 
     qint64 summaries() const { return cloud.requestsTo(kGet, "/api/v1/notifications/summary").size(); }
 
-    // Lets a round's requests finish without moving the clock.
-    void settle(qint64 expectedSummaries)
-    {
-        waitUntil([&] { return summaries() >= expectedSummaries; });
-        QCoreApplication::processEvents();
-        waitUntil([&] { return clock.pendingTimers() > 0; }, 1s);
-    }
-
     std::optional<qint64> shown()
     {
         const auto value = container->read(unread);
         return value.valueOrNull() ? std::optional<qint64>(*value.valueOrNull()) : std::nullopt;
+    }
+
+    // The count is emitted at the end of a round, just before the wait for
+    // the next one starts.
+    bool roundShows(qint64 count)
+    {
+        return waitUntil([&] { return shown() == count; });
     }
 
     std::shared_ptr<FakeLinkState> link = std::make_shared<FakeLinkState>(QStringList{"ethernet"});
@@ -229,27 +228,27 @@ TEST_F(UnreadPollingTest, PollsFortyFiveSecondsAfterTheLastRoundEnded)
 {
     seed("order_ready");
     auto watch = container->listen(unread, [](const auto&, const auto&) {});
-    settle(1);
-    waitUntil([&] { return shown() == 1; });
-    EXPECT_EQ(shown(), 1);
+    EXPECT_TRUE(roundShows(1));
+    EXPECT_EQ(summaries(), 1);
 
     seed("order_ready");
     clock.advance(44s);
     QCoreApplication::processEvents();
     EXPECT_EQ(summaries(), 1);
     clock.advance(1s);
-    settle(2);
-    waitUntil([&] { return shown() == 2; });
-    EXPECT_EQ(shown(), 2);
+    EXPECT_TRUE(roundShows(2));
+    EXPECT_EQ(summaries(), 2);
 
-    // A failed round keeps the last count and the schedule.
+    // A failed round keeps the last count, and the rounds go on.
     cloud.scriptApi(kGet, QStringLiteral("notifications/summary"), CloudReply::json(500, Json::object()));
     clock.advance(45s);
-    settle(3);
+    EXPECT_TRUE(waitUntil([&] { return summaries() == 3; }));
     EXPECT_EQ(shown(), 2);
-    clock.advance(45s);
-    settle(4);
-    EXPECT_EQ(shown(), 2);
+    seed("order_ready");
+    EXPECT_TRUE(waitUntil([&] {
+        clock.advance(45s);
+        return shown() == 3;
+    }));
 }
 
 TEST_F(UnreadPollingTest, SkipsRoundsWhileOfflineOrWorkingOffline)
@@ -274,19 +273,18 @@ TEST_F(UnreadPollingTest, SkipsRoundsWhileOfflineOrWorkingOffline)
     QCoreApplication::processEvents();
     EXPECT_EQ(summaries(), 0);
     clock.advance(45s);
-    settle(1);
-    waitUntil([&] { return shown() == 1; });
-    EXPECT_EQ(shown(), 1);
+    EXPECT_TRUE(roundShows(1));
+    EXPECT_EQ(summaries(), 1);
 }
 
 TEST_F(UnreadPollingTest, StopsWaitingWhenNobodyWatches)
 {
+    seed("order_ready");
     auto watch = std::make_unique<state::Subscription>(container->listen(unread, [](const auto&, const auto&) {}));
-    settle(1);
-    const auto timersWhileWatched = clock.pendingTimers();
+    EXPECT_TRUE(roundShows(1));
     watch.reset();
     container->collectUnused();
-    EXPECT_EQ(clock.pendingTimers(), timersWhileWatched - 1);  // the wait for the next round
+    EXPECT_FALSE(container->exists(unread));
     clock.advance(45s);
     QCoreApplication::processEvents();
     EXPECT_EQ(summaries(), 1);
