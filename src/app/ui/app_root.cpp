@@ -7,6 +7,7 @@
 #include "ui/localization.h"
 #include "ui/screens/lock_screen.h"
 #include "ui/screens/shell.h"
+#include "ui/screens/sync_download_screen.h"
 #include "ui/screens/tenant_picker_screen.h"
 #include "ui/widgets/plain_page.h"
 
@@ -71,8 +72,7 @@ QWidget* AppRoot::pageFor(const RootRoute& route)
         return new PlainPage(QStringLiteral("Choose your branch"),
                              QStringLiteral("The branch picker comes here (%1 branches).").arg(route.branches.size()));
     case RootPage::firstDownload:
-        return new PlainPage(QStringLiteral("Preparing your POS"),
-                             QStringLiteral("The first-download screen comes here."));
+        return new SyncDownloadScreen(*container_, route.branchId);
     case RootPage::shell:
         return new Shell(*container_);
     }

@@ -246,4 +246,6 @@ TEST_F(AppRootTest, PagePushedAboveTheRouteStaysWhenTheRouteChanges)
     EXPECT_TRUE(shows(*root, RootPage::firstDownload));
     ASSERT_EQ(root->overlays()->openPanels().size(), 1u);
     EXPECT_EQ(root->overlays()->openPanels().front(), page);
+    page->dismiss();
+    EXPECT_FALSE(tillora::test::runTask(std::move(pending)).has_value());
 }

@@ -262,7 +262,9 @@ QCoro::Task<std::any> OverlayHost::open(OverlayPanel* panel, OverlayOptions opti
 
 QCoro::Task<std::any> OverlayHost::awaitOutcome(std::shared_ptr<Outcome> outcome)
 {
-    co_return co_await OutcomeAwaiter{outcome};
+    // Named: GCC destroys a temporary awaiter of a co_await twice.
+    OutcomeAwaiter awaiter{std::move(outcome)};
+    co_return co_await awaiter;
 }
 
 void OverlayHost::complete(const std::shared_ptr<Outcome>& outcome, std::any value)

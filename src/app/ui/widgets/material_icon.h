@@ -15,6 +15,7 @@ inline constexpr char16_t campaign = 0xef49;
 inline constexpr char16_t cardGiftcard = 0xe8f6;
 inline constexpr char16_t category = 0xe574;
 inline constexpr char16_t close = 0xe5cd;
+inline constexpr char16_t cloudDownload = 0xe2c0;
 inline constexpr char16_t confirmationNumber = 0xe638;
 inline constexpr char16_t construction = 0xea3c;
 inline constexpr char16_t contentCopy = 0xe14d;
@@ -46,6 +47,7 @@ inline constexpr char16_t pointOfSale = 0xf17e;
 inline constexpr char16_t print = 0xe8ad;
 inline constexpr char16_t receipt = 0xe8b0;
 inline constexpr char16_t receiptLong = 0xef6e;
+inline constexpr char16_t refresh = 0xe5d5;
 inline constexpr char16_t redeem = 0xe8b1;
 inline constexpr char16_t restaurantMenu = 0xe561;
 inline constexpr char16_t settings = 0xe8b8;
@@ -59,6 +61,7 @@ inline constexpr char16_t tableRestaurant = 0xeac6;
 inline constexpr char16_t translate = 0xe8e2;
 inline constexpr char16_t tune = 0xe429;
 inline constexpr char16_t tv = 0xe333;
+inline constexpr char16_t wifiOff = 0xe648;
 }  // namespace glyphs
 
 // The family name of the icon font, loaded on first use; empty when the
