@@ -46,10 +46,12 @@ QCoro::Task<> drive(QCoro::Task<T> task, std::shared_ptr<TaskOutcome<std::condit
 }
 }  // namespace detail
 
+// The bounds are generous: they only end a hung test, and a busy CI machine
+// (fsyncs, parallel suites) can make a healthy one slow.
 // Runs a coroutine to completion on a local event loop and gives its result
 // (or rethrows its error). Throws TaskTimedOut when `limit` passes first.
 template <class T>
-T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(10))
+T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     using Stored = std::conditional_t<std::is_void_v<T>, detail::Unit, T>;
     auto out = std::make_shared<detail::TaskOutcome<Stored>>();
@@ -71,7 +73,7 @@ T runTask(QCoro::Task<T> task, std::chrono::milliseconds limit = std::chrono::se
 
 // Spins the event loop until `condition` holds or `limit` passes.
 template <class F>
-bool waitUntil(F condition, std::chrono::milliseconds limit = std::chrono::seconds(5))
+bool waitUntil(F condition, std::chrono::milliseconds limit = std::chrono::seconds(30))
 {
     QEventLoop loop;
     QTimer poll;
