@@ -21,11 +21,20 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(cloud.start());
-        container = std::make_unique<state::Container>(
-            std::vector<state::Override>{tenantBaseUrlProvider.overrideWithValue(cloud.apiBaseUrl()),
-                                         initialTenantSlugProvider.overrideWithValue(QStringLiteral("demo"))});
+        makeContainer(cloud.apiBaseUrl());
+    }
+    // A fresh container whose client goes to `baseUrl`, signed in.
+    void makeContainer(const QString& baseUrl)
+    {
+        std::vector<state::Override> overrides{tenantBaseUrlProvider.overrideWithValue(baseUrl),
+                                               initialTenantSlugProvider.overrideWithValue(QStringLiteral("demo"))};
+        for (auto& extra : extraOverrides())
+            overrides.push_back(std::move(extra));
+        container = std::make_unique<state::Container>(std::move(overrides));
         container->notifier(authTokenProvider)->set(QString::fromLatin1(cloud::demo::kCashierToken));
     }
+    // What a test adds to the container.
+    virtual std::vector<state::Override> extraOverrides() { return {}; }
     std::shared_ptr<ApiClient> api() { return container->read(apiClientProvider); }
 
     DecidedSupportFolder folder;
