@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "cloud/standin_cloud.h"
+#include "data/pos/photo_cache.h"
 #include "data/remote/api_client.h"
 #include "data/sync/api_client_provider.h"
 #include "data/sync/auth_token.h"
@@ -21,6 +22,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(cloud.start());
+        // The photo folder is held for the process: hold this test's own.
+        PhotoCache::holdFolder(folder.filePath(QLatin1String(PhotoCache::folderName)));
         makeContainer(cloud.apiBaseUrl());
     }
     // A fresh container whose client goes to `baseUrl`, signed in.
