@@ -36,6 +36,8 @@ namespace {
 // and otherwise pulls nothing.
 class ScriptedPull final : public SyncService {
 public:
+    // The automatic sync's passes (the root keeps it) push and pull nothing.
+    QCoro::Task<SyncReport> sync() override { co_return SyncReport{}; }
     QCoro::Task<PullResult> pullProducts() override
     {
         ++pulls;
