@@ -2,6 +2,7 @@
 
 #include "data/permission_state.h"
 #include "ui/screens/about_screen.h"
+#include "ui/screens/conflicts_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/not_available_screen.h"
 #include "ui/widgets/material_icon.h"
@@ -115,7 +116,10 @@ NavSections navSections()
          }},
         {QStringLiteral("Sync"),
          {
-             pending(QStringLiteral("Conflicts"), glyphs::syncProblem, key("admin.products.edit")),
+             entry(
+                 QStringLiteral("Conflicts"), glyphs::syncProblem,
+                 [](state::Container& container) -> QWidget* { return new ConflictsScreen(container); },
+                 key("admin.products.edit")),
          }},
     });
 }

@@ -3,6 +3,8 @@
 #include "data/repositories/repository_providers.h"
 #include "data/user_permissions.h"
 #include "ui/admin/nav_permission_filter.h"
+#include "ui/widgets/connectivity_chip.h"
+#include "ui/widgets/sync_status_bar.h"
 
 namespace tillora {
 
@@ -26,6 +28,8 @@ ShellSlots defaultShellSlots()
             },
             true);
     };
+    parts.connectivityChip = [](state::Container& container) -> QWidget* { return new ConnectivityChip(container); };
+    parts.syncStatusBar = [](state::Container& container) -> QWidget* { return new SyncStatusBar(container); };
     return parts;
 }
 
