@@ -34,7 +34,9 @@ public:
     virtual QCoro::Task<PullResult> pullProducts();
 
 protected:
-    SyncService() = default;  // for fakes in tests
+    // For fakes in tests: it has no repositories, so a fake overrides every
+    // operation its test lets run.
+    SyncService() = default;
 
 private:
     std::shared_ptr<ApiClient> api_;
