@@ -5,17 +5,11 @@
 #include "data/remote/api_client.h"
 #include "data/remote/api_exception.h"
 
-// The REST client holder, the sync controller and the app settings come from
-// the sync and accounts areas; until a build has them the sign-in says so.
-#if __has_include("data/sync/api_client_provider.h")
-#include "data/sync/api_client_provider.h"
-#define TILLORA_HAS_API_CLIENT_HOLDER 1
-#endif
-#if __has_include("data/sync/sync_controller.h")
+// The app settings come from the accounts area; until a build has them the
+// header shows the built-in symbol.
 #include "async/detached_task.h"
+#include "data/sync/api_client_provider.h"
 #include "data/sync/sync_controller.h"
-#define TILLORA_HAS_SYNC_CONTROLLER 1
-#endif
 
 namespace tillora {
 
@@ -24,7 +18,7 @@ QCoro::Task<LoginProfile> loginWithProfile(const ApiClient& client, QString iden
     Json body = Json::object();
     body["identifier"] = identifier.toStdString();
     body["password"] = password.toStdString();
-    const Json reply = co_await client.send("POST", QStringLiteral("auth/login"), body);
+    const Json reply = unwrapReply(co_await client.send("POST", QStringLiteral("auth/login"), body));
     Json token;
     if (reply.is_object()) {
         const auto it = reply.find("token");
@@ -48,25 +42,13 @@ QCoro::Task<LoginProfile> loginWithProfile(const ApiClient& client, QString iden
 
 QCoro::Task<LoginProfile> requestLogin(state::Container& container, QString identifier, QString password)
 {
-#ifdef TILLORA_HAS_API_CLIENT_HOLDER
     const std::shared_ptr<ApiClient> client = container.read(apiClientProvider);
     co_return co_await loginWithProfile(*client, std::move(identifier), std::move(password));
-#else
-    Q_UNUSED(container);
-    Q_UNUSED(identifier);
-    Q_UNUSED(password);
-    throw std::logic_error("this build has no REST client holder");
-    co_return LoginProfile{};
-#endif
 }
 
 void startFirstSync(state::Container& container)
 {
-#ifdef TILLORA_HAS_SYNC_CONTROLLER
     runDetached(container.notifier(syncControllerProvider)->syncNow(), QStringLiteral("sign-in-sync"));
-#else
-    Q_UNUSED(container);
-#endif
 }
 
 const Json* appSettingsOf(state::Container& container)
