@@ -5,7 +5,9 @@
 #include "data/sync/auto_sync.h"
 #include "ui/app_keys.h"
 #include "ui/localization.h"
+#include "ui/screens/branch_picker_screen.h"
 #include "ui/screens/lock_screen.h"
+#include "ui/screens/login_screen.h"
 #include "ui/screens/shell.h"
 #include "ui/screens/sync_download_screen.h"
 #include "ui/screens/tenant_picker_screen.h"
@@ -63,14 +65,13 @@ QWidget* AppRoot::pageFor(const RootRoute& route)
     case RootPage::tenantPicker:
         return new TenantPickerScreen(*container_, *overlays_);
     case RootPage::login:
-        return new PlainPage(QStringLiteral("Sign-in"), QStringLiteral("The sign-in screen comes here."));
+        return new LoginScreen(*container_, *overlays_);
     case RootPage::lock:
         return new LockScreen(*container_, *overlays_);
     case RootPage::waiting:
         return new WaitingPage();
     case RootPage::branchPicker:
-        return new PlainPage(QStringLiteral("Choose your branch"),
-                             QStringLiteral("The branch picker comes here (%1 branches).").arg(route.branches.size()));
+        return new BranchPickerScreen(*container_, *overlays_, route.branches);
     case RootPage::firstDownload:
         return new SyncDownloadScreen(*container_, route.branchId);
     case RootPage::shell:

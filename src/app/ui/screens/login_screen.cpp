@@ -18,8 +18,8 @@
 #include "data/auth_identifier.h"
 #include "data/branch_store.h"
 #include "data/lock_pin.h"
-#include "data/remote/api_exception.h"
-#include "data/saved_user_cipher.h"
+#include "data/settings/settings_api.h"
+#include "data/sign_in.h"
 #include "data/saved_users_notifier.h"
 #include "data/sync/auth_token.h"
 #include "data/sync/connectivity.h"
@@ -27,7 +27,6 @@
 #include "data/tenant_store.h"
 #include "ui/localization.h"
 #include "ui/overlay/overlay_host.h"
-#include "ui/screens/login_session.h"
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
 #include "ui/widgets/account_card.h"
@@ -53,6 +52,14 @@ const QColor kErrorRed = QColor::fromRgb(0xB4, 0x2A, 0x2A);
 QString css(QRgb argb)
 {
     return colors::color(argb).name(QColor::HexRgb);
+}
+
+QCoro::Task<std::optional<QString>> askQuickPinOn(QPointer<OverlayHost> overlays)
+{
+    if (!overlays)
+        co_return std::nullopt;
+    const std::optional<QString> pin = co_await overlays->showDialog(new QuickPinDialog);
+    co_return pin;
 }
 
 BoxedNotice::Look offlineLook()
@@ -220,7 +227,7 @@ LoginScreen::LoginScreen(state::Container& container, OverlayHost& overlays, QWi
     watch(savedUsersProvider);
     watch(manualOfflineProvider);
     watch(connectivityStreamProvider);
-    watchAppSettings(container_, subscriptions_, [this] { refresh(); });
+    watch(appSettingsProvider);
     retranslate();
 }
 
@@ -380,7 +387,7 @@ void LoginScreen::refresh()
     restaurant_->setToolTip(l10n.t(QStringLiteral("Change restaurant")));
     restaurant_->setEnabled(!locked());
     offlineNotice_->setVisible(offline());
-    logo_->showFor(appSettingsOf(container_));
+    logo_->showFor(container_.read(appSettingsProvider).dataOrNull());
 
     switch (stage_) {
     case Stage::password:
@@ -568,19 +575,16 @@ QCoro::Task<> LoginScreen::verifyPin(QPointer<LoginScreen> self, state::Containe
     co_await nextTurn();
     if (!self)
         co_return;
-    const SavedUser account = *self->selected_;
-    const std::optional<QString> token = decryptToken(account, self->pin_);
-    if (token && !token->isEmpty()) {
-        // Verifying stays set: the root is about to replace this screen.
-        self->startSession(account.identifier, *token, account.cashierName);
+    // Verifying stays set after a right PIN: the root is about to replace this screen.
+    if (signInWithSavedAccount(*container, *self->selected_, self->pin_))
         co_return;
-    }
+    if (!self)
+        co_return;
     // No haptic engine on a desktop till: the message says it.
     self->verifying_ = false;
     self->pinMessage_ = l10nOf(self).t(QStringLiteral("Incorrect PIN"));
     self->pin_.clear();
     self->refresh();
-    Q_UNUSED(container);
 }
 
 void LoginScreen::startSubmit()
@@ -599,36 +603,18 @@ QCoro::Task<> LoginScreen::submit(QPointer<LoginScreen> self, state::Container* 
     self->refresh();
     const QString identifier = self->identifier_->text().trimmed();
     const QString password = self->password_->text();
-    std::optional<QString> failure;
-    try {
-        const LoginProfile profile = co_await requestLogin(*container, identifier, password);
-        if (!self)
-            co_return;
-        container->notifier(authIdentifierProvider)->set(identifier);
-        const auto code = container->read(tenantSlugProvider);
-        if (code && !code->isEmpty() && overlays) {
-            const std::optional<QString> pin = co_await overlays->showDialog(new QuickPinDialog);
-            if (pin && pin->size() == kPinLength && self) {
-                co_await container->notifier(savedUsersProvider)->save(*code, identifier, profile.token, *pin,
-                    profile.cashierName);
-                if (!self)
-                    co_return;
-                co_await container->notifier(lockPinProvider)->setPin(*pin);
-            }
-        }
-        if (!self)
-            co_return;
-        self->startSession(identifier, profile.token, profile.cashierName);
-    } catch (const ApiException& error) {
-        failure = error.kind() == ApiErrorKind::unauthorized ? l10nOf(self).t(QStringLiteral("Invalid credentials"))
-                                                              : error.message();
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
+    const auto askQuickPin = [overlays]() { return askQuickPinOn(overlays); };
+    // The call's task is held until a later turn: ending it while its frame is
+    // still in its final step runs its parameters' destructors twice (GCC 12).
+    QCoro::Task<std::optional<QString>> signIn =
+        signInWithPassword(*container, identifier, password, askQuickPin, [self] { return !self.isNull(); });
+    const std::optional<QString> failure = co_await signIn;
+    co_await nextTurn();
     if (!self)
         co_return;
+    // "Invalid credentials" is ours to translate; a cloud message passes as it is.
     if (failure)
-        self->error_ = failure;
+        self->error_ = l10nOf(self).t(*failure);
     self->busy_ = false;
     self->refresh();
 }
@@ -639,12 +625,14 @@ QCoro::Task<> LoginScreen::forget(QPointer<LoginScreen> self, state::Container* 
     if (!self || !overlays)
         co_return;
     const AppLocalizations l10n = l10nOf(self);
-    const bool remove = co_await confirm(*overlays,
+    QCoro::Task<bool> question = confirm(*overlays,
         {.title = l10n.t(QStringLiteral("Remove this account?")),
             .message = l10n.t(QStringLiteral("You will need the internet and a password to add it back.")),
             .cancel = l10n.t(QStringLiteral("Cancel")),
             .confirm = l10n.t(QStringLiteral("Remove")),
             .objectName = QStringLiteral("forget_account_dialog")});
+    const bool remove = co_await question;
+    co_await nextTurn();  // see submit
     if (!remove || !self)
         co_return;
     if (self->selected_ && self->selected_->identifier == account.identifier)
@@ -660,13 +648,6 @@ void LoginScreen::changeRestaurant()
 {
     container_.notifier(selectedBranchProvider)->clear();
     container_.notifier(tenantSlugProvider)->changeRestaurant();
-}
-
-void LoginScreen::startSession(const QString& identifier, const QString& token, const std::optional<QString>& cashierName)
-{
-    container_.notifier(authIdentifierProvider)->set(identifier);
-    container_.notifier(authTokenProvider)->set(token, cashierName);
-    startFirstSync(container_);
 }
 
 void LoginScreen::retranslate()

@@ -63,7 +63,6 @@ private:
     void onPinDigit(const QString& digit);
     void onPinBackspace();
     void changeRestaurant();
-    void startSession(const QString& identifier, const QString& token, const std::optional<QString>& cashierName);
 
     QList<SavedUser> accounts() const;
     std::optional<SavedUser> pinAccount() const;
