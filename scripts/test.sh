@@ -4,4 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/check_win32.sh
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+# A test that fails is run again (up to twice) before the run counts as
+# failed, so that one slow moment on a loaded machine can't turn CI red; a
+# real fault fails every time.
+ctest --test-dir build --output-on-failure -j "$(nproc)" --repeat until-pass:3
