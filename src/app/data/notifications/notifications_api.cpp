@@ -6,8 +6,11 @@
 
 #include "async/clock.h"
 #include "async/detached_task.h"
+#include "data/permission_state.h"
+#include "data/sync/api_client_provider.h"
 #include "data/sync/connectivity.h"
 #include "data/sync/manual_offline.h"
+#include "data/user_permissions.h"
 #include "http/url_path.h"
 
 namespace tillora {
@@ -160,6 +163,30 @@ void pollUnreadCount(state::Ref& ref, state::StreamSink<qint64> sink, std::share
     auto poller = std::make_shared<UnreadPoller>(ref, std::move(sink), std::move(api), canSeeBilling);
     ref.onDispose([poller] { poller->stop(); });
     poller->startRound();
+}
+
+std::shared_ptr<const NotificationsApi> buildNotificationsApi(state::Ref& ref)
+{
+    return std::make_shared<const NotificationsApi>(*ref.watch(apiClientProvider));
+}
+
+bool canSeeBillingNotifications(state::Ref& ref)
+{
+    return allowed(currentPermissions(ref.watch(userPermissionsProvider)), QStringLiteral("settings"),
+                   QStringLiteral("edit"));
+}
+
+QCoro::Task<std::vector<AppNotification>> loadNotificationFeed(state::Ref ref)
+{
+    const auto api = ref.watch(notificationsApiProvider);
+    const bool canSeeBilling = ref.watch(canSeeBillingNotificationsProvider);
+    co_return visibleNotifications(co_await api->list(), canSeeBilling);
+}
+
+void watchUnreadNotifications(state::Ref& ref, state::StreamSink<qint64> sink)
+{
+    pollUnreadCount(ref, std::move(sink), ref.watch(notificationsApiProvider),
+                    ref.watch(canSeeBillingNotificationsProvider));
 }
 
 }  // namespace detail

@@ -58,11 +58,35 @@ QCoro::Task<qint64> visibleUnreadCount(std::shared_ptr<const NotificationsApi> a
                                        std::shared_ptr<UnreadMemo> memo);
 
 namespace detail {
+std::shared_ptr<const NotificationsApi> buildNotificationsApi(state::Ref& ref);
+bool canSeeBillingNotifications(state::Ref& ref);
+QCoro::Task<std::vector<AppNotification>> loadNotificationFeed(state::Ref ref);
+void watchUnreadNotifications(state::Ref& ref, state::StreamSink<qint64> sink);
+
 // Feeds `sink` with the visible unread count: one round at once, then each
 // round 45 s after the previous one ended. A round is skipped while the link
 // is down or working offline is on, and a failed round emits nothing.
 void pollUnreadCount(state::Ref& ref, state::StreamSink<qint64> sink, std::shared_ptr<const NotificationsApi> api,
                      bool canSeeBilling);
 }  // namespace detail
+
+// The notification calls over the current REST client.
+inline const state::Provider<std::shared_ptr<const NotificationsApi>> notificationsApiProvider(
+    detail::buildNotificationsApi, {.name = "notificationsApiProvider"});
+
+// Billing notifications are for those who may edit the settings; while the
+// permissions are still loading there is no set, so none are shown.
+inline const state::Provider<bool> canSeeBillingNotificationsProvider(detail::canSeeBillingNotifications,
+                                                                      {.name = "canSeeBillingNotificationsProvider"});
+
+// What the dialog lists: loaded afresh each time the dialog opens.
+inline const state::FutureProvider<std::vector<AppNotification>> notificationFeedProvider(
+    detail::loadNotificationFeed, {.name = "notificationFeedProvider", .autoDispose = true});
+
+// The bell's count, polled while the bell is shown; it starts afresh (new
+// memo, a round at once) when invalidated or when the client or the billing
+// right changes.
+inline const state::StreamProvider<qint64> unreadNotificationsProvider(
+    detail::watchUnreadNotifications, {.name = "unreadNotificationsProvider", .autoDispose = true});
 
 }  // namespace tillora

@@ -4,6 +4,7 @@
 #include "data/user_permissions.h"
 #include "ui/admin/nav_permission_filter.h"
 #include "ui/widgets/connectivity_chip.h"
+#include "ui/widgets/notification_bell.h"
 #include "ui/widgets/sync_status_bar.h"
 
 namespace tillora {
@@ -29,6 +30,7 @@ ShellSlots defaultShellSlots()
             true);
     };
     parts.connectivityChip = [](state::Container& container) -> QWidget* { return new ConnectivityChip(container); };
+    parts.notificationBell = [](state::Container& container) -> QWidget* { return new NotificationBell(container); };
     parts.syncStatusBar = [](state::Container& container) -> QWidget* { return new SyncStatusBar(container); };
     return parts;
 }
