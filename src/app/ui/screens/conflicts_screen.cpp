@@ -18,6 +18,7 @@
 #include "ui/theme.h"
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
+#include "ui/widgets/divider.h"
 #include "ui/widgets/progress_ring.h"
 
 namespace tillora {
@@ -204,10 +205,7 @@ void ConflictsScreen::refresh()
     if (!failed && products) {
         for (const Product& product : *products) {
             if (!first) {
-                auto* line = new QFrame;
-                line->setProperty("tilloraRole", QStringLiteral("divider"));
-                line->setFixedHeight(1);
-                column->addWidget(line);
+                column->addWidget(makeDivider());
             }
             first = false;
             // Made under the screen for its language; the list's layout takes it over.

@@ -16,6 +16,7 @@
 #include "ui/localization.h"
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
+#include "ui/widgets/divider.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/tilo_dot.h"
 #include "ui/widgets/tinted_icon.h"
@@ -30,14 +31,6 @@ constexpr QRgb kGreenContent = 0xFF187A4C;
 QPixmap iconPixmap(const QString& name, int size, const QColor& color, const QWidget* widget)
 {
     return tintedIcon(assetIcon(name), size, color, widget->devicePixelRatioF());
-}
-
-QFrame* divider()
-{
-    auto* line = new QFrame;
-    line->setProperty("tilloraRole", QStringLiteral("divider"));
-    line->setFixedHeight(1);
-    return line;
 }
 
 void colourText(QLabel* label, const QColor& color)
@@ -273,9 +266,9 @@ ConnectionStatusPanel::ConnectionStatusPanel(std::shared_ptr<ConnectionSource> s
     layout->addSpacing(14);
     layout->addWidget(header_);
     layout->addSpacing(14);
-    layout->addWidget(divider());
+    layout->addWidget(makeDivider());
     layout->addWidget(section_);
-    layout->addWidget(divider());
+    layout->addWidget(makeDivider());
     layout->addSpacing(16);
 
     syncNow_->setObjectName(QStringLiteral("connection_sync_now"));
@@ -295,7 +288,7 @@ ConnectionStatusPanel::ConnectionStatusPanel(std::shared_ptr<ConnectionSource> s
     note_->setContentsMargins(0, 10, 0, 0);
     layout->addWidget(note_);
     layout->addSpacing(14);
-    layout->addWidget(divider());
+    layout->addWidget(makeDivider());
     layout->addSpacing(4);
 
     auto* footer = new QHBoxLayout;

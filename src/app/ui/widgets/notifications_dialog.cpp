@@ -20,6 +20,7 @@
 #include "ui/localization.h"
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
+#include "ui/widgets/divider.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/tinted_icon.h"
 
@@ -237,19 +238,13 @@ NotificationsDialog::NotificationsDialog(state::Container& container, QWidget* p
     close_ = close;
     header->addWidget(close);
     layout->addLayout(header);
-    auto* top = new QFrame;
-    top->setProperty("tilloraRole", QStringLiteral("divider"));
-    top->setFixedHeight(1);
-    layout->addWidget(top);
+    layout->addWidget(makeDivider());
 
     bodyLayout_ = new QVBoxLayout;
     bodyLayout_->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(bodyLayout_, 1);
 
-    auto* bottom = new QFrame;
-    bottom->setProperty("tilloraRole", QStringLiteral("divider"));
-    bottom->setFixedHeight(1);
-    layout->addWidget(bottom);
+    layout->addWidget(makeDivider());
     auto* footer = new QHBoxLayout;
     footer->setContentsMargins(8, 4, 8, 4);
     for (QPushButton* button : {markAll_, refresh_}) {
@@ -414,10 +409,7 @@ void NotificationsDialog::rebuildBody()
         bool first = true;
         for (const AppNotification& notification : *list) {
             if (!first) {
-                auto* line = new QFrame;
-                line->setProperty("tilloraRole", QStringLiteral("divider"));
-                line->setFixedHeight(1);
-                column->addWidget(line);
+                column->addWidget(makeDivider());
             }
             first = false;
             auto* tile = new NotificationTile(notification, isRead(notification), this);
