@@ -28,6 +28,9 @@ if [ -x scripts/fetch_fonts.sh ]; then
   scripts/fetch_fonts.sh
 fi
 
-export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
-cmake -S . -B build -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache ${TILLORA_CMAKE_ARGS:-}
-cmake --build build -j "$(nproc)"
+# TILLORA_SETUP_BUILD=0 installs only (scripts/run.sh builds a tree of its own).
+if [ "${TILLORA_SETUP_BUILD:-1}" != 0 ]; then
+  export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
+  cmake -S . -B build -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache ${TILLORA_CMAKE_ARGS:-}
+  cmake --build build -j "$(nproc)"
+fi

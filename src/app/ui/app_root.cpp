@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "data/app_lock.h"
 #include "data/sync/auto_sync.h"
 #include "ui/app_keys.h"
 #include "ui/localization.h"
@@ -33,6 +34,9 @@ AppRoot::AppRoot(std::vector<state::Override> overrides, QWidget* parent)
     // Watched for the whole run, for what they do rather than their value.
     subscriptions_.push_back(container_->listen(autoSyncProvider, [](const std::optional<bool>&, const bool&) {}));
     refusedToken_ = std::make_unique<RefusedTokenReaction>(*container_);
+    subscriptions_.push_back(container_->listen(appLockedProvider, [this](const std::optional<bool>&, const bool&) {
+        placeIncomingCall(false);
+    }));
     subscriptions_.push_back(container_->listen(
         rootRouteProvider, [this](const std::optional<RootRoute>&, const RootRoute& next) { showRoute(next); }, true));
 }
@@ -55,6 +59,23 @@ void AppRoot::showRoute(const RootRoute& route)
     route_ = route;
     overlays_->setPage(pageFor(route));
     emit routeChanged(route_);
+}
+
+void AppRoot::setIncomingCall(std::function<QWidget*()> card)
+{
+    incomingCall_ = std::move(card);
+    placeIncomingCall(true);
+}
+
+void AppRoot::placeIncomingCall(bool replace)
+{
+    const bool shown = incomingCall_ && !container_->read(appLockedProvider);
+    if (!shown) {
+        if (overlays_->topContent())
+            overlays_->setTopContent(nullptr);
+    } else if (replace || !overlays_->topContent()) {
+        overlays_->setTopContent(incomingCall_());
+    }
 }
 
 QWidget* AppRoot::pageFor(const RootRoute& route)

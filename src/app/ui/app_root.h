@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,18 +33,26 @@ public:
     OverlayHost* overlays() const { return overlays_; }
     const RootRoute& route() const { return route_; }
 
+    // The incoming-call card's slot on the top layer, above the page and any
+    // dialog opened over it. `card` makes the card for the ringing call; an
+    // empty one means no call. While the till is locked the slot is empty;
+    // unlocking shows a fresh card for the call that still rings.
+    void setIncomingCall(std::function<QWidget*()> card);
+
 signals:
     void routeChanged(const tillora::RootRoute& route);
 
 private:
     void showRoute(const RootRoute& route);
     QWidget* pageFor(const RootRoute& route);
+    void placeIncomingCall(bool replace);
 
     std::unique_ptr<state::Container> container_;
     OverlayHost* overlays_;
     RootRoute route_;
     std::vector<state::Subscription> subscriptions_;
     std::unique_ptr<RefusedTokenReaction> refusedToken_;
+    std::function<QWidget*()> incomingCall_;
 };
 
 }  // namespace tillora

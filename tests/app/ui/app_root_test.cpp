@@ -249,3 +249,32 @@ TEST_F(AppRootTest, PagePushedAboveTheRouteStaysWhenTheRouteChanges)
     page->dismiss();
     EXPECT_FALSE(tillora::test::runTask(std::move(pending)).has_value());
 }
+
+TEST_F(AppRootTest, IncomingCallLiesAboveDialogsAndHidesWhileLocked)
+{
+    auto root = start({branches(1)});
+    root->show();
+    auto* dialog = new OverlayPanel();
+    auto pending = root->overlays()->open(dialog, {});
+    int cardsMade = 0;
+    root->setIncomingCall([&cardsMade] {
+        ++cardsMade;
+        auto* card = new QWidget();
+        card->setObjectName(QStringLiteral("incoming_call_card"));
+        return card;
+    });
+    ASSERT_NE(root->overlays()->topContent(), nullptr);
+    EXPECT_EQ(root->overlays()->topContent()->objectName(), QStringLiteral("incoming_call_card"));
+    EXPECT_EQ(root->overlays()->openPanels().size(), 1u) << "the dialog stays below the call";
+
+    root->container().notifier(appLockedProvider)->lock();
+    EXPECT_EQ(root->overlays()->topContent(), nullptr);
+    root->container().notifier(appLockedProvider)->unlock();
+    ASSERT_NE(root->overlays()->topContent(), nullptr);
+    EXPECT_EQ(cardsMade, 2) << "a fresh card for the call that still rings";
+
+    root->setIncomingCall({});
+    EXPECT_EQ(root->overlays()->topContent(), nullptr);
+    dialog->dismiss();
+    EXPECT_FALSE(tillora::test::runTask(std::move(pending)).has_value());
+}
