@@ -80,8 +80,6 @@ void AppRoot::placeIncomingCall(bool replace)
 
 QWidget* AppRoot::pageFor(const RootRoute& route)
 {
-    // Screens that later work brings in stand here as plain pages that say
-    // which screen belongs in their place.
     switch (route.page) {
     case RootPage::tenantPicker:
         return new TenantPickerScreen(*container_, *overlays_);
