@@ -2,6 +2,7 @@
 
 #include "data/sync/connectivity.h"
 #include "data/sync/manual_offline.h"
+#include "data/sync/pending_push_count.h"
 #include "data/sync/sync_controller.h"
 
 namespace tillora {
@@ -13,8 +14,7 @@ ConnectionSource::ConnectionSource(state::Container& container, QObject* parent)
     subscriptions_.push_back(container_.listen(manualOfflineProvider, notify));
     subscriptions_.push_back(container_.listen(connectivityStreamProvider, notify));
     subscriptions_.push_back(container_.listen(syncControllerProvider, notify));
-    // The waiting count joins here once the order store offers its holder;
-    // until then it reads as missing, which counts as 0.
+    subscriptions_.push_back(container_.listen(pendingPushCountProvider, notify));
 }
 
 ConnectionInputs ConnectionSource::inputs() const
@@ -28,6 +28,10 @@ ConnectionInputs ConnectionSource::inputs() const
             inputs.online = *online;
     }
     inputs.sync = container_.read(syncControllerProvider);
+    // A missing count (not known yet, or failed) counts as 0.
+    const auto pending = container_.read(pendingPushCountProvider);
+    if (const qint64* count = pending.valueOrNull(); count && !pending.isError())
+        inputs.pending = *count;
     return inputs;
 }
 

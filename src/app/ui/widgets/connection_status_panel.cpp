@@ -256,6 +256,7 @@ ConnectionStatusPanel::ConnectionStatusPanel(std::shared_ptr<ConnectionSource> s
     scroll_->viewport()->setAutoFillBackground(false);
     content_->setAutoFillBackground(false);
     scroll_->setWidget(content_);
+    content_->installEventFilter(this);
     outer->addWidget(scroll_);
 
     auto* layout = new QVBoxLayout(content_);
@@ -371,9 +372,15 @@ void ConnectionStatusPanel::refresh()
     note_->setVisible(status.isDisconnected());
 
     close_->setText(l10n.t(QStringLiteral("Close")));
-    // The content sits in a scroll area, whose changes the host does not
-    // see: ask it to place the panel at its new size.
-    layout()->invalidate();
+}
+
+bool ConnectionStatusPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // The content sits in a scroll area, whose changes of size the host does
+    // not see: pass them on so that it places the panel at its new size.
+    if (watched == content_ && event->type() == QEvent::LayoutRequest)
+        layout()->invalidate();
+    return Overlay<bool>::eventFilter(watched, event);
 }
 
 void ConnectionStatusPanel::startSyncNow()

@@ -96,6 +96,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static QCoro::Task<> runSyncNow(QPointer<ConnectionStatusPanel> self, std::shared_ptr<ConnectionSource> source);

@@ -9,10 +9,15 @@
 #include "app/ui/screens/screen_fixture.h"
 #include "async/detached_task.h"
 #include "async/manual_clock.h"
+#include "data/local/app_database_provider.h"
 #include "data/remote/api_exception.h"
+#include "data/repositories/repository_providers.h"
 #include "data/sync/connectivity.h"
 #include "data/sync/manual_offline.h"
+#include "data/sync/pending_push_count.h"
 #include "data/sync/sync_controller.h"
+#include "data/tenant_store.h"
+#include "support/run_task.h"
 #include "support/fake_link_state.h"
 #include "ui/widgets/connection_status_panel.h"
 #include "ui/widgets/connectivity_chip.h"
@@ -33,10 +38,12 @@ protected:
     void start(LinkIs link)
     {
         std::vector<state::Override> overrides{syncServiceProvider.overrideWithValue(service),
-                                               linkStateProvider.overrideWithValue(fakeLink)};
+                                               linkStateProvider.overrideWithValue(fakeLink),
+                                               initialTenantSlugProvider.overrideWithValue(QStringLiteral("acme"))};
         if (link == LinkIs::unknown)
             overrides.push_back(connectivityStreamProvider.overrideWith([](state::Ref&, state::StreamSink<bool>) {}));
         fakeLink->set(link == LinkIs::down ? QStringList{"none"} : QStringList{"wifi"});
+        closeDatabase();
         container = std::make_unique<state::Container>(std::move(overrides));
         auto* page = new QWidget;
         page->setProperty("tilloraRole", QStringLiteral("page"));
@@ -65,6 +72,33 @@ protected:
     static std::function<std::exception_ptr()> apiFailure(ApiErrorKind kind, const char* message = "failed")
     {
         return [kind, message] { return std::make_exception_ptr(ApiException(kind, QString::fromUtf8(message))); };
+    }
+
+    void TearDown() override
+    {
+        host->setPage(nullptr);
+        closeDatabase();
+        ScreenFixture::TearDown();
+    }
+    void closeDatabase()
+    {
+        if (container && container->exists(appDatabaseProvider))
+            runTask(container->read(appDatabaseProvider)->close());
+    }
+
+    // One offline sale stored as the register stores it: pending.
+    void storeSale()
+    {
+        NewSale sale;
+        sale.type = QStringLiteral("takeaway");
+        sale.status = QStringLiteral("completed");
+        sale.currency = QStringLiteral("USD");
+        sale.branchId = 1;
+        sale.total = 5.0;
+        sale.lines = {NewSaleLine{std::nullopt, QStringLiteral("Tea"), 1, 5.0, 0.0}};
+        sale.tenders = {NewSaleTender{QStringLiteral("cash"), 5.0, QStringLiteral("USD")}};
+        sale.checkout = Json{{"register_id", 3}};
+        runTask(container->read(orderRepositoryProvider)->createSale(sale));
     }
 
     ConnectionStatusPanel* openPanel()
@@ -191,6 +225,35 @@ TEST_F(ConnectivityChipTest, SyncSectionRowsAndTheWaitingCountTexts)
     EXPECT_EQ(panel->syncSection()->mainLine(), "Some data could not be synced");
     EXPECT_EQ(panel->syncSection()->tone(), TiloTone::error);
     EXPECT_EQ(chip->status().title, "Connected");
+}
+
+TEST_F(ConnectivityChipTest, WaitingSalesShowInTheBadgeAndTheSyncSection)
+{
+    start(LinkIs::up);
+    QApplication::processEvents();
+    auto* panel = openPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return container->read(pendingPushCountProvider).hasValue(); }));
+    EXPECT_EQ(chip->badgeCount(), 0);
+    EXPECT_EQ(panel->syncSection()->mainLine(), "Not synced yet");
+
+    // The store's query streams refresh a moment after a write, on the clock.
+    const auto badgeShows = [&](qint64 count) {
+        return waitUntil([&] {
+            clock.advance(std::chrono::milliseconds(20));
+            return chip->badgeCount() == count;
+        });
+    };
+    storeSale();
+    ASSERT_TRUE(badgeShows(1));
+    EXPECT_EQ(panel->syncSection()->mainLine(), "1 operation waiting to sync");
+    EXPECT_EQ(panel->syncSection()->tone(), TiloTone::info);
+    storeSale();
+    ASSERT_TRUE(badgeShows(2));
+    EXPECT_EQ(panel->syncSection()->mainLine(), "2 operations waiting to sync");
+    shoot(QStringLiteral("connection_panel_waiting_en"));
+    setLanguage(QStringLiteral("ar"));
+    shoot(QStringLiteral("connection_panel_waiting_ar"));
 }
 
 TEST_F(ConnectivityChipTest, SyncNowFromThePanel)
