@@ -9,6 +9,8 @@
 #include "async/manual_clock.h"
 #include "cloud/notification_endpoints.h"
 #include "cloud/standin_cloud.h"
+#include "cloud/sync_endpoints.h"
+#include "data/repositories/repository_providers.h"
 #include "data/local/app_database_provider.h"
 #include "data/sync/api_client_provider.h"
 #include "data/sync/auth_token.h"
@@ -79,6 +81,61 @@ TEST_F(ShellStatusTest, TheAppBarCarriesTheChipTheBellAndTheStrip)
         setLanguage(QString::fromLatin1(language));
         shoot(QStringLiteral("shell_status_%1").arg(QLatin1String(language)));
     }
+}
+
+// A real pass against the stand-in cloud over the local database: one
+// offline sale goes up, the cloud's products come down.
+class RealPassTest : public ScreenFixture {
+protected:
+    void SetUp() override
+    {
+        ScreenFixture::SetUp();
+        ASSERT_TRUE(cloud.start());
+        container = std::make_unique<state::Container>(std::vector<state::Override>{
+            initialTenantSlugProvider.overrideWithValue(QStringLiteral("acme")),
+            tenantBaseUrlProvider.overrideWithValue(cloud.apiBaseUrl()),
+            linkStateProvider.overrideWithValue(link),
+        });
+        container->notifier(authTokenProvider)->set(QString::fromLatin1(cloud::demo::kCashierToken));
+    }
+    void TearDown() override
+    {
+        host->setPage(nullptr);
+        runTask(container->read(appDatabaseProvider)->close());
+        ScreenFixture::TearDown();
+    }
+
+    ManualClock clock;
+    cloud::StandinCloud cloud;
+    std::shared_ptr<FakeLinkState> link = std::make_shared<FakeLinkState>(QStringList{"ethernet"});
+};
+
+TEST_F(RealPassTest, TheStripReportsWhatThePassDid)
+{
+    for (int id = 1; id <= 3; ++id) {
+        cloud::sync_state::products(cloud.state())
+            .push_back(Json{{"id", id}, {"uuid", "p-" + std::to_string(id)}, {"name", "Dish " + std::to_string(id)},
+                            {"price", 4.5}, {"updated_at", "2026-01-0" + std::to_string(id) + "T10:00:00Z"}});
+    }
+    NewSale sale;
+    sale.type = QStringLiteral("takeaway");
+    sale.status = QStringLiteral("completed");
+    sale.currency = QStringLiteral("USD");
+    sale.branchId = 1;
+    sale.total = 5.0;
+    sale.lines = {NewSaleLine{std::nullopt, QStringLiteral("Tea"), 1, 5.0, 0.0}};
+    sale.tenders = {NewSaleTender{QStringLiteral("cash"), 5.0, QStringLiteral("USD")}};
+    sale.checkout = Json{{"register_id", 3}};
+    runTask(container->read(orderRepositoryProvider)->createSale(sale));
+
+    auto* strip = present(new SyncStatusBar(*container));
+    EXPECT_EQ(strip->line().text, "Idle");
+    runDetached(container->notifier(syncControllerProvider)->syncNow(), QStringLiteral("test-pass"));
+    ASSERT_TRUE(waitUntil([&] { return container->read(syncControllerProvider).phase != SyncPhase::syncing; }));
+    EXPECT_EQ(container->read(syncControllerProvider).phase, SyncPhase::idle)
+        << container->read(syncControllerProvider).toString().toStdString();
+    EXPECT_EQ(strip->line().text, "Synced · pushed 1, pulled 3");
+    EXPECT_EQ(cloud::sync_state::orders(cloud.state()).size(), 1u);
 }
 
 }  // namespace
