@@ -47,9 +47,11 @@ sql::SqlDatabaseOptions openConnection(DatabaseLocation location)
     options.locate = [location](sql::SqlDatabase database) { return locateFile(std::move(database), location); };
     // synchronous stays at SQLite's default (FULL): a sale must survive a
     // power cut.
+    // The busy timeout comes first: switching a new file to WAL takes a lock
+    // too, and without it that one statement would fail at once.
     options.setupStatements = {
-        QStringLiteral("PRAGMA journal_mode = WAL;"),
         QStringLiteral("PRAGMA busy_timeout = 5000;"),
+        QStringLiteral("PRAGMA journal_mode = WAL;"),
         QStringLiteral("PRAGMA foreign_keys = ON;"),
     };
     options.beforeOpen = {QStringLiteral("PRAGMA foreign_keys = ON")};

@@ -413,6 +413,17 @@ QCoro::Task<> storeProduct(std::shared_ptr<AppDatabase> db, QString name)
     });
 }
 
+// The product names in a file, read through a connection of the test's own.
+QStringList productNames(const QString& path)
+{
+    QStringList out;
+    sql::SqliteConnection c;
+    c.open(path);
+    for (const auto& row : c.run("SELECT name FROM products ORDER BY name").rows)
+        out.append(std::get<QString>(row.at(0)));
+    return out;
+}
+
 }  // namespace
 
 TEST(AppDatabaseTest, TheDatabaseFollowsTheRestaurantAndNeverMixesRows)
@@ -435,14 +446,26 @@ TEST(AppDatabaseTest, TheDatabaseFollowsTheRestaurantAndNeverMixesRows)
     runTask(north->close());  // ends when the holder's close has closed the file
     runTask(south->close());
 
-    auto names = [&](const QString& file) {
-        QStringList out;
-        sql::SqliteConnection c;
-        c.open(support.filePath(file));
-        for (const auto& row : c.run("SELECT name FROM products").rows)
-            out.append(std::get<QString>(row.at(0)));
-        return out;
-    };
-    EXPECT_EQ(names("tillora_north.sqlite"), QStringList{"north tea"});
-    EXPECT_EQ(names("tillora_south.sqlite"), QStringList{"south tea"});
+    EXPECT_EQ(productNames(support.filePath("tillora_north.sqlite")), QStringList{"north tea"});
+    EXPECT_EQ(productNames(support.filePath("tillora_south.sqlite")), QStringList{"south tea"});
+}
+
+// Back to a restaurant while its old database still has work: the new one
+// opens the file only once the old one has closed it.
+TEST(AppDatabaseTest, ComingBackToARestaurantWaitsForItsOldDatabase)
+{
+    tillora::test::DecidedSupportFolder support;
+    state::Container container({initialTenantSlugProvider.overrideWithValue(QStringLiteral("north"))});
+    auto first = container.read(appDatabaseProvider);
+    auto pending = storeProduct(first, QStringLiteral("first tea"));
+    container.notifier(tenantSlugProvider)->select(QStringLiteral("south"));
+    container.notifier(tenantSlugProvider)->select(QStringLiteral("north"));
+    auto second = container.read(appDatabaseProvider);
+    ASSERT_NE(first, second);
+    runTask(storeProduct(second, QStringLiteral("second tea")));
+    runTask(std::move(pending));
+    EXPECT_TRUE(first->sql().isClosed());
+    runTask(second->close());
+
+    EXPECT_EQ(productNames(support.filePath("tillora_north.sqlite")), (QStringList{"first tea", "second tea"}));
 }
