@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev qt6-svg-dev qt6-pdf-dev
   qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev libssl-dev libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xxd libxcb1-dev
+  xvfb xauth x11-utils xxd libxcb1-dev xdotool imagemagick
   clang libfuzzer-14-dev g++-mingw-w64-x86-64-posix
 )
 

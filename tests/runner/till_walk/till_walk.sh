@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# Walks the real till from the restaurant code to the shell on an X display of
+# its own, against the stand-in cloud, typing and clicking as a cashier would.
+# Usage: till_walk.sh <walk dir> <tillora_cloud> <port> <screenshot dir> <xvfb-run> <xdotool>
+# Exits 77 (skipped) when xvfb-run or xdotool is missing.
+set -euo pipefail
+walk_dir=$1 cloud_bin=$2 port=$3 shots=$4 xvfb=$5 xdo=$6
+
+if [ ! -x "$xvfb" ] || [ ! -x "$xdo" ]; then
+  echo "till walk skipped: xvfb-run and xdotool are needed (scripts/setup.sh installs them)"
+  exit 77
+fi
+if [ -z "${TILL_WALK_IN_X:-}" ]; then
+  TILL_WALK_IN_X=1 exec "$xvfb" -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+fi
+
+work=$(mktemp -d)
+cloud=; till=
+cleanup() {
+  [ -n "$till" ] && kill "$till" 2>/dev/null
+  [ -n "$cloud" ] && kill "$cloud" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
+export XDG_DATA_HOME=$work/data HOME=$work XDG_RUNTIME_DIR=$work/run
+mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$shots"
+chmod 700 "$XDG_RUNTIME_DIR"
+store=$XDG_DATA_HOME/com.corvath/Tillora
+
+step=start
+fail() {
+  echo "till walk, step $step: $*" >&2
+  import -window root "$shots/till_walk_failed.png" 2>/dev/null && echo "  screen: $shots/till_walk_failed.png" >&2
+  sed 's/^/  till: /' "$work/till.log" >&2 2>/dev/null || true
+  sed 's/^/  cloud: /' "$work/cloud.log" >&2 2>/dev/null || true
+  exit 1
+}
+# Polls a condition for up to 20 s.
+wait_for() {
+  for _ in $(seq 400); do "$@" && return 0; sleep 0.05; done
+  return 1
+}
+shoot() { import -window root "$shots/till_walk_$1.png"; }
+# The colour of one screen pixel, as "r,g,b".
+pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | sed -n '2s/^[^(]*(\([0-9,]*\)).*/\1/p'; }
+pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+file_is() { [ -f "$1" ] && [ "$(cat "$1")" = "$2" ]; }
+port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
+alive() { kill -0 "$till" 2>/dev/null || fail "the till exited"; }
+white=255,255,255 page=250,248,244 blue=61,78,245
+
+step=cloud
+port_open && fail "port $port is taken (set TILLORA_WALK_CLOUD_PORT to another)"
+"$cloud_bin" --port "$port" >"$work/cloud.log" 2>&1 &
+cloud=$!
+wait_for port_open || fail "the stand-in cloud did not listen on $port"
+
+step=restaurant-code
+# The till's window is 1280x720 at (10, 10); clicks are in its coordinates,
+# pixels in the screen's.
+"$walk_dir/tillora_pos" >"$work/till.log" 2>&1 &
+till=$!
+find_window() { wid=$("$xdo" search --onlyvisible --name '^Tillora$' 2>/dev/null | head -n1); [ -n "$wid" ]; }
+wait_for find_window || fail "no window named Tillora"
+wait_for pixel_is 699 460 "$white" || fail "the code field was never drawn"
+"$xdo" mousemove --window "$wid" 633 450 click 1
+"$xdo" type --delay 20 demo
+shoot 1_restaurant_code
+"$xdo" key Return
+wait_for file_is "$store/tillora_tenant" demo || fail "the restaurant code was not saved"
+alive
+
+step=sign-in
+# The sign-in button where the code field was.
+wait_for pixel_is 699 460 "$blue" || fail "the sign-in page did not show"
+"$xdo" type --delay 20 cashier
+"$xdo" key Tab
+"$xdo" type --delay 20 demo-pass
+shoot 2_sign_in
+"$xdo" key Return
+# The quick-PIN offer covers the page; it is skipped.
+wait_for pixel_is 488 158 "$white" || fail "no quick-PIN offer after signing in"
+shoot 3_quick_pin
+"$xdo" key Escape
+alive
+
+step=branch
+# The first branch card, on the plain page once the offer has gone.
+picker_shown() { pixel_is 844 410 "$white" && pixel_is 699 460 "$white" && pixel_is 488 158 "$page"; }
+wait_for picker_shown || fail "the branch picker did not show"
+shoot 4_branch
+"$xdo" mousemove --window "$wid" 639 400 click 1
+wait_for file_is "$store/tillora_branch" 1 || fail "the branch was not saved"
+alive
+
+step=first-download
+wait_for test -f "$store/initdl_demo_1.flag" || fail "the first download did not finish"
+
+step=shell
+# The shell's top bar.
+wait_for pixel_is 900 40 "$white" || fail "the shell did not show"
+shoot 5_shell
+alive
+echo "till walk: restaurant code, sign-in, branch, first download and shell reached"
