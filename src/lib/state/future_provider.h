@@ -9,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "state/async_value.h"
+#include "state/notifier_base.h"
 #include "state/ref.h"
 
 namespace tillora::state {
@@ -146,47 +147,14 @@ private:
     Build build_;
 };
 
-template <class N>
-class AsyncNotifierProvider;
-
 // A notifier whose state is asynchronous: `build` is a coroutine, and the
 // operations set loading, data or error states themselves.
 template <class T>
-class AsyncNotifier {
+class AsyncNotifier : public NotifierBase<AsyncValue<T>> {
 public:
     using Data = T;
     using State = AsyncValue<T>;
-
-    virtual ~AsyncNotifier() = default;
     virtual QCoro::Task<T> build(Ref ref) = 0;
-
-    const AsyncValue<T>& state() const
-    {
-        auto node = node_.lock();
-        if (!node || node->isDisposed())
-            throw DisposedRefError("notifier's holder was disposed");
-        return *node->peek();
-    }
-    bool mounted() const
-    {
-        auto node = node_.lock();
-        return node && !node->isDisposed();
-    }
-
-protected:
-    void setState(AsyncValue<T> value)
-    {
-        if (auto node = node_.lock(); node && !node->isDisposed())
-            node->setValue(std::move(value));
-    }
-    Ref ref() const { return *ref_; }
-
-private:
-    template <class N>
-    friend class AsyncNotifierProvider;
-
-    std::weak_ptr<AsyncNode<T>> node_;
-    std::shared_ptr<Ref> ref_;
 };
 
 template <class N>

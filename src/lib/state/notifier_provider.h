@@ -4,57 +4,19 @@
 #include <memory>
 #include <utility>
 
+#include "state/notifier_base.h"
 #include "state/ref.h"
 
 namespace tillora::state {
-
-template <class N>
-class NotifierProvider;
 
 // The object that owns a holder's state and the operations that change it.
 // `build` gives the state at creation and again whenever a watched holder
 // changes; the same notifier object stays for the holder's life.
 template <class T>
-class Notifier {
+class Notifier : public NotifierBase<T> {
 public:
     using State = T;
-
-    virtual ~Notifier() = default;
     virtual T build(Ref& ref) = 0;
-
-    // The current state; throws DisposedRefError once the holder is gone.
-    const T& state() const { return *liveNode().peek(); }
-    bool mounted() const
-    {
-        auto node = node_.lock();
-        return node && !node->isDisposed();
-    }
-
-protected:
-    // Notifies watchers when the value differs. After the holder has been
-    // disposed (a coroutine still running) the new state is dropped.
-    void setState(T value)
-    {
-        if (auto node = node_.lock(); node && !node->isDisposed())
-            node->setValue(std::move(value));
-    }
-    // The current computation's Ref.
-    Ref ref() const { return *ref_; }
-
-private:
-    template <class N>
-    friend class NotifierProvider;
-
-    ValueNode<T>& liveNode() const
-    {
-        auto node = node_.lock();
-        if (!node || node->isDisposed())
-            throw DisposedRefError("notifier's holder was disposed");
-        return *node;
-    }
-
-    std::weak_ptr<ValueNode<T>> node_;
-    std::shared_ptr<Ref> ref_;
 };
 
 template <class N>
