@@ -15,6 +15,7 @@
 
 #include "data/l10n/language_code.h"
 #include "data/locale_store.h"
+#include "ui/widgets/dialog_close_button.h"
 #include "ui/app_keys.h"
 #include "ui/localization.h"
 #include "ui/overlay/overlay_host.h"
@@ -327,14 +328,7 @@ LanguageDialog::LanguageDialog(state::Container& container, QWidget* parent)
     title_->setObjectName(QStringLiteral("language_dialog_title"));
     TilloraType::brand(18, {.color = colors::color(colors::ink), .weight = 600}).applyTo(title_);
     header->addWidget(title_, 1);
-    auto* close = new QToolButton;
-    close->setObjectName(QStringLiteral("language_dialog_close"));
-    close->setAutoRaise(true);
-    close->setIcon(QIcon(tintedIcon(assetIcon(QStringLiteral("close")), 20, colors::color(colors::ink), 2.0)));
-    close->setIconSize(QSize(20, 20));
-    close->setMinimumSize(44, 44);
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QToolButton::clicked, this, &OverlayPanel::dismiss);
+    auto* close = makeDialogCloseButton(*this, QStringLiteral("language_dialog_close"));
     closeButton_ = close;
     header->addWidget(close);
     layout->addLayout(header);

@@ -20,6 +20,7 @@
 #include "ui/localization.h"
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
+#include "ui/widgets/dialog_close_button.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/tinted_icon.h"
@@ -227,14 +228,7 @@ NotificationsDialog::NotificationsDialog(state::Container& container, QWidget* p
     badge_->setFixedHeight(22);
     header->addWidget(badge_, 0, Qt::AlignVCenter);
     header->addStretch();
-    auto* close = new QToolButton;
-    close->setObjectName(QStringLiteral("notifications-close"));
-    close->setAutoRaise(true);
-    close->setIcon(QIcon(tintedIcon(assetIcon(QStringLiteral("close")), 20, colors::color(colors::ink), 2.0)));
-    close->setIconSize(QSize(20, 20));
-    close->setMinimumSize(44, 44);
-    close->setCursor(Qt::PointingHandCursor);
-    connect(close, &QToolButton::clicked, this, &OverlayPanel::dismiss);
+    auto* close = makeDialogCloseButton(*this, QStringLiteral("notifications-close"));
     close_ = close;
     header->addWidget(close);
     layout->addLayout(header);
