@@ -1,7 +1,5 @@
 #include "cloud/cloud_routes.h"
 
-#include <QUrl>
-
 namespace tillora::cloud {
 
 QString CloudCall::param(const QString& name) const
@@ -36,28 +34,12 @@ void CloudRoutes::api(const QString& method, const QString& pattern, CloudRoute 
 
 void CloudRoutes::add(const QString& method, const QString& pattern, CloudRoute route)
 {
-    entries_.append({method, pattern.split(u'/'), std::move(route)});
+    router_.add(method, pattern, std::move(route));
 }
 
 std::optional<CloudRoutes::Match> CloudRoutes::find(const QString& method, const QString& path) const
 {
-    const QStringList segments = path.split(u'/');
-    for (const auto& entry : entries_) {
-        if (entry.method != method || entry.segments.size() != segments.size())
-            continue;
-        Match match{&entry.route, {}};
-        bool matches = true;
-        for (qsizetype i = 0; i < segments.size() && matches; ++i) {
-            const QString& want = entry.segments[i];
-            if (want.startsWith(u'{') && want.endsWith(u'}') && !segments[i].isEmpty())
-                match.params[want.mid(1, want.size() - 2)] = QUrl::fromPercentEncoding(segments[i].toUtf8());
-            else
-                matches = want == segments[i];
-        }
-        if (matches)
-            return match;
-    }
-    return std::nullopt;
+    return router_.find(method, path);
 }
 
 }  // namespace tillora::cloud

@@ -1,16 +1,14 @@
 #pragma once
 
 #include <functional>
-#include <map>
 #include <optional>
 
-#include <QList>
 #include <QString>
-#include <QStringList>
 
 #include "cloud/cloud_reply.h"
 #include "cloud/cloud_request.h"
 #include "cloud/cloud_state.h"
+#include "http/http_router.h"
 
 namespace tillora::cloud {
 
@@ -18,7 +16,7 @@ namespace tillora::cloud {
 // segments (percent-decoded) and the cloud's state to read and change.
 struct CloudCall {
     const CloudRequest& request;
-    std::map<QString, QString> params;
+    RouteParams params;
     CloudState& state;
 
     QString param(const QString& name) const;
@@ -32,8 +30,9 @@ struct CloudCall {
 
 using CloudRoute = std::function<CloudReply(CloudCall&)>;
 
-// The endpoints the stand-in cloud answers. Patterns are paths whose
-// segments may be "{name}" placeholders; the first match in order wins.
+// The endpoints the stand-in cloud answers, over the server layer's router:
+// patterns are paths whose segments may be "{name}" placeholders; the first
+// match in order wins.
 class CloudRoutes {
 public:
     // A path under the restaurant API ("auth/login" serves "/api/v1/auth/login").
@@ -41,19 +40,11 @@ public:
     // A full path ("/app/version/check").
     void add(const QString& method, const QString& pattern, CloudRoute route);
 
-    struct Match {
-        const CloudRoute* route;
-        std::map<QString, QString> params;
-    };
+    using Match = HttpRouter<CloudRoute>::Match;
     std::optional<Match> find(const QString& method, const QString& path) const;
 
 private:
-    struct Entry {
-        QString method;
-        QStringList segments;
-        CloudRoute route;
-    };
-    QList<Entry> entries_;
+    HttpRouter<CloudRoute> router_;
 };
 
 inline constexpr auto kApiPrefix = "/api/v1";
