@@ -1,10 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test.
+# Sets up, builds and runs every test (scripts/run_tests.sh reruns a failing
+# test up to twice and lists every test that passed only on a rerun).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 scripts/check_win32.sh
-# A test that fails is run again (up to twice) before the run counts as
-# failed, so that one slow moment on a loaded machine can't turn CI red; a
-# real fault fails every time.
-ctest --test-dir build --output-on-failure -j "$(nproc)" --repeat until-pass:3
+scripts/run_tests.sh build

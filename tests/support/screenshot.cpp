@@ -1,11 +1,30 @@
 #include "support/screenshot.h"
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QPixmap>
 #include <QWidget>
 
 namespace tillora::test {
+
+namespace {
+
+bool isOneColour(const QImage& image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
 
 QString saveScreenshot(QWidget* widget, const QString& name)
 {
@@ -15,7 +34,21 @@ QString saveScreenshot(QWidget* widget, const QString& name)
         widget->show();
     QApplication::processEvents();
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
-    widget->grab().save(path);
+    const QPixmap picture = widget->grab();
+    const QSize expected = widget->size() * picture.devicePixelRatio();
+    if (!picture.save(path)) {
+        ADD_FAILURE() << "screenshot " << name.toStdString() << " could not be written to " << path.toStdString();
+        return path;
+    }
+    const QImage saved(path);
+    if (saved.isNull()) {
+        ADD_FAILURE() << "screenshot " << name.toStdString() << " can't be read back from " << path.toStdString();
+        return path;
+    }
+    EXPECT_TRUE(saved.size() == expected) << "screenshot " << name.toStdString() << " is " << saved.width() << "x"
+                                          << saved.height() << ", the widget " << expected.width() << "x"
+                                          << expected.height();
+    EXPECT_FALSE(isOneColour(saved)) << "screenshot " << name.toStdString() << " is one flat colour: nothing drawn";
     return path;
 }
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs tillora_pos (from <probe dir>) on the X display given by xvfb-run and
 # checks its window from the outside. Usage: window_check.sh <check> <probe dir>
+# (tests/support/xvfb_run.sh gives each check a server of its own: on a shared
+# one, the window named Tillora could be another check's.)
 set -euo pipefail
 check=$1
 probe_dir=$2
@@ -10,7 +12,7 @@ report=$work/report
 export TILLORA_PROBE_REPORT=$report
 unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
 
-fail() { echo "window check $check: $*" >&2; [ -f "$report" ] && sed 's/^/  report: /' "$report" >&2; exit 1; }
+fail() { echo "failed: window check $check: $*" >&2; [ -f "$report" ] && sed 's/^/  report: /' "$report" >&2; exit 1; }
 
 # Waits up to 20 s for a command to succeed.
 wait_for() {
@@ -45,11 +47,13 @@ pid=$!
 window_info() { xwininfo -name Tillora 2>/dev/null; }
 wait_for window_info >/dev/null || fail "no window named Tillora"
 wait_for grep -q '^shown' "$report" || fail "the page was never shown"
-info=$(window_info)
+# The page hears of its showing before the X server has mapped the window.
+info=
+mapped() { info=$(window_info) && grep -q 'Map State: IsViewable' <<<"$info"; }
+wait_for mapped || fail "window not mapped"
 field() { sed -n "s/^ *$1: *//p" <<<"$info" | head -n1; }
 actual="$(field 'Absolute upper-left X') $(field 'Absolute upper-left Y') $(field Width) $(field Height)"
 [ "$actual" = "$expected" ] || fail "window at x y w h = $actual, expected $expected"
-grep -q 'Map State: IsViewable' <<<"$info" || fail "window not mapped"
 
 grep -q '^first-paint window-visible=0 ' "$report" || fail "the page was painted first only after the window showed"
 # Qt scales the page by the screen's ratio: the same 1280 x 720 in its own

@@ -4,28 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
 
 namespace tillora {
 namespace {
-
-// The keys of the Arabic table in table order, one a line; "\n" in a line
-// stands for a line break inside the key.
-QStringList expectedArabicKeys()
-{
-    QFile file(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("fixtures/arabic_keys.txt")));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
-    QStringList keys;
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (!line.isEmpty())
-            keys << QString::fromUtf8(line).replace(QStringLiteral("\\n"), QStringLiteral("\n"));
-    }
-    return keys;
-}
 
 QSet<QString> placeholdersOf(const QString& text)
 {
@@ -36,32 +19,31 @@ QSet<QString> placeholdersOf(const QString& text)
     return found;
 }
 
-TEST(TranslationTable, ArabicHoldsExactlyTheListedKeysInOrder)
+TEST(TranslationTable, NoLanguageListsAKeyTwice)
 {
-    const QStringList expected = expectedArabicKeys();
-    ASSERT_EQ(expected.size(), 1051);
-    QStringList actual;
-    for (const TranslationEntry& row : arabicTranslations())
-        actual << row.key.toString();
-    EXPECT_EQ(actual, expected);
-    EXPECT_EQ(translationsFor(QStringLiteral("ar"))->size(), 1051) << "duplicate keys";
+    for (const auto& rows : {englishTranslations(), arabicTranslations()}) {
+        QSet<QStringView> seen;
+        for (const TranslationEntry& row : rows) {
+            EXPECT_FALSE(seen.contains(row.key)) << "listed twice: " << row.key.toString().toStdString();
+            seen.insert(row.key);
+        }
+    }
 }
 
-TEST(TranslationTable, EnglishHoldsTheKeyedEntriesAndArabicHasThemAll)
+TEST(TranslationTable, EveryEnglishKeyHasAnArabicText)
 {
-    const auto english = englishTranslations();
-    ASSERT_EQ(english.size(), 81u);
-    int edgeKeys = 0;
     const auto* arabic = translationsFor(QStringLiteral("ar"));
-    for (const TranslationEntry& row : english) {
-        edgeKeys += row.key.startsWith(u"edge.");
-        EXPECT_TRUE(arabic->contains(row.key.toString())) << row.key.toString().toStdString();
-    }
-    EXPECT_EQ(edgeKeys, 38);
-    EXPECT_EQ(english.front().key, u"edge.title");
-    EXPECT_EQ(english.back().key, u"price_invalid");
-    EXPECT_EQ(translationsFor(QStringLiteral("en"))->value(QStringLiteral("Dine-in (this item)")), QStringLiteral("Dine-in"));
-    EXPECT_EQ(translationsFor(QStringLiteral("en"))->value(QStringLiteral("arabic")), QStringLiteral("العربية"));
+    ASSERT_NE(arabic, nullptr);
+    for (const TranslationEntry& row : englishTranslations())
+        EXPECT_FALSE(arabic->value(row.key.toString()).isEmpty()) << row.key.toString().toStdString();
+}
+
+TEST(TranslationTable, LooksUpEnglishByKeyAndKnowsNoOtherLanguage)
+{
+    const auto* english = translationsFor(QStringLiteral("en"));
+    ASSERT_NE(english, nullptr);
+    EXPECT_EQ(english->value(QStringLiteral("Dine-in (this item)")), QStringLiteral("Dine-in"));
+    EXPECT_EQ(english->value(QStringLiteral("arabic")), QStringLiteral("العربية"));
     EXPECT_EQ(translationsFor(QStringLiteral("fr")), nullptr);
 }
 

@@ -2,15 +2,14 @@
 
 #include <memory>
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QString>
 
 #include "async/manual_clock.h"
 #include "data/local/app_database.h"
 #include "json/json.h"
 #include "sql/sql_session.h"
+#include "support/test_source.h"
 #include "../local/local_database_fixture.h"
 
 namespace tillora::test {
@@ -34,7 +33,7 @@ struct RepositoryFixture {
 // A fixture file beside this test, read as text.
 inline QString fixtureText(const QString& relative)
 {
-    QFile file(QFileInfo(QString::fromUtf8(__FILE__)).dir().filePath(QStringLiteral("fixtures/") + relative));
+    QFile file(testSourcePath(QStringLiteral("app/data/repositories/fixtures/") + relative));
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("<missing fixture %1>").arg(relative);
     return QString::fromUtf8(file.readAll()).trimmed();

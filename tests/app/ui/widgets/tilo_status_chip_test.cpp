@@ -180,7 +180,6 @@ TEST_F(TiloStatusChipTest, GalleryScreenshot)
     }
     gallery.resize(760, 340);
     const QString path = test::saveScreenshot(&gallery, QStringLiteral("status_chips_and_pills"));
-    EXPECT_FALSE(QImage(path).isNull());
 }
 
 }  // namespace
