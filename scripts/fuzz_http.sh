@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Builds the HTTP request parser's fuzz target with clang and runs it.
+# Builds the HTTP request parser's fuzz target with clang-16 and runs it.
 # Usage: scripts/fuzz_http.sh [seconds]   (default 180)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-180}"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++-16 -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTILLORA_BUILD_TESTS=OFF -DTILLORA_BUILD_BENCH=OFF >/dev/null
 ninja -C build-fuzz http_request_parser_fuzz
 mkdir -p build-fuzz/corpus/http

@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Walks the real till from the restaurant code to the shell on an X display of
 # its own, against the stand-in cloud, typing and clicking as a cashier would.
-# Usage: till_walk.sh <walk dir> <tillora_cloud> <port> <screenshot dir> <xvfb-run> <xdotool>
-# Exits 77 (skipped) when xvfb-run or xdotool is missing.
+# Usage: till_walk.sh <walk> <walk dir> <tillora_cloud> <port> <screenshot dir> <xdotool>
+# The walks: english (the README's steps), arabic (the same after choosing
+# Arabic on the first page), cloud_down (the stand-in stops once the branch
+# picker shows: the first download fails, and Continue anyway opens the
+# shell offline).
+# Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -euo pipefail
-walk_dir=$1 cloud_bin=$2 port=$3 shots=$4 xvfb=$5 xdo=$6
+walk=$1 walk_dir=$2 cloud_bin=$3 port=$4 shots=$5 xdo=$6
 
-if [ ! -x "$xvfb" ] || [ ! -x "$xdo" ]; then
-  echo "till walk skipped: xvfb-run and xdotool are needed (scripts/setup.sh installs them)"
+if ! command -v Xvfb >/dev/null || [ ! -x "$xdo" ]; then
+  echo "till walk skipped: Xvfb and xdotool are needed (scripts/setup.sh installs them)"
   exit 77
 fi
 if [ -z "${TILL_WALK_IN_X:-}" ]; then
-  TILL_WALK_IN_X=1 exec "$xvfb" -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
+  TILL_WALK_IN_X=1 exec bash "$(dirname "$0")/../../support/xvfb_run.sh" 1920x1080 bash "$0" "$@"
 fi
 
 work=$(mktemp -d)
@@ -31,8 +35,9 @@ store=$XDG_DATA_HOME/com.corvath/Tillora
 
 step=start
 fail() {
-  echo "till walk, step $step: $*" >&2
-  import -window root "$shots/till_walk_failed.png" 2>/dev/null && echo "  screen: $shots/till_walk_failed.png" >&2
+  echo "failed: till walk $walk, step $step: $*" >&2
+  import -window root "$shots/till_walk_${walk}_failed.png" 2>/dev/null &&
+    echo "  screen: $shots/till_walk_${walk}_failed.png" >&2
   sed 's/^/  till: /' "$work/till.log" >&2 2>/dev/null || true
   sed 's/^/  cloud: /' "$work/cloud.log" >&2 2>/dev/null || true
   exit 1
@@ -42,7 +47,7 @@ wait_for() {
   for _ in $(seq 400); do "$@" && return 0; sleep 0.05; done
   return 1
 }
-shoot() { import -window root "$shots/till_walk_$1.png"; }
+shoot() { import -window root "$shots/till_walk_${walk}_$1.png"; }
 # The colour of one screen pixel, as "r,g,b".
 pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | sed -n '2s/^[^(]*(\([0-9,]*\)).*/\1/p'; }
 pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
@@ -65,6 +70,19 @@ till=$!
 find_window() { wid=$("$xdo" search --onlyvisible --name '^Tillora$' 2>/dev/null | head -n1); [ -n "$wid" ]; }
 wait_for find_window || fail "no window named Tillora"
 wait_for pixel_is 699 460 "$white" || fail "the code field was never drawn"
+if [ "$walk" = arabic ]; then
+  step=language
+  # The language button at the card's top, then Arabic in its dialog; the
+  # page turns right to left, its scroll bar on the left.
+  "$xdo" mousemove --window "$wid" 776 91 click 1
+  wait_for pixel_is 800 326 "$blue" || fail "the language dialog did not open"
+  shoot 0_language
+  "$xdo" mousemove --window "$wid" 640 395 click 1
+  wait_for file_is "$store/tillora_locale" ar || fail "Arabic was not saved"
+  right_to_left() { pixel_is 1285 300 "$page" && ! pixel_is 15 300 "$page"; }
+  wait_for right_to_left || fail "the page did not turn right to left"
+  step=restaurant-code
+fi
 "$xdo" mousemove --window "$wid" 633 450 click 1
 "$xdo" type --delay 20 demo
 shoot 1_restaurant_code
@@ -91,16 +109,33 @@ step=branch
 picker_shown() { pixel_is 844 410 "$white" && pixel_is 699 460 "$white" && pixel_is 488 158 "$page"; }
 wait_for picker_shown || fail "the branch picker did not show"
 shoot 4_branch
+if [ "$walk" = cloud_down ]; then
+  kill "$cloud"
+  wait "$cloud" 2>/dev/null || true
+  cloud=
+  port_open && fail "the stand-in cloud still listens"
+fi
 "$xdo" mousemove --window "$wid" 639 400 click 1
 wait_for file_is "$store/tillora_branch" 1 || fail "the branch was not saved"
 alive
 
 step=first-download
-wait_for test -f "$store/initdl_demo_1.flag" || fail "the first download did not finish"
+if [ "$walk" = cloud_down ]; then
+  # The error box (its pink) above Retry, with Continue anyway under them.
+  wait_for pixel_is 660 395 253,232,232 || fail "the first download did not fail"
+  shoot 5_download_failed
+  [ ! -f "$store/initdl_demo_1.flag" ] || fail "a failed download was marked done"
+  if grep -q "Negative sizes" "$store/tillora-diagnostics.log" 2>/dev/null; then
+    fail "Qt warned about the error box's layout: $(grep -m1 'Negative sizes' "$store/tillora-diagnostics.log")"
+  fi
+  "$xdo" mousemove --window "$wid" 640 526 click 1
+else
+  wait_for test -f "$store/initdl_demo_1.flag" || fail "the first download did not finish"
+fi
 
 step=shell
 # The shell's top bar.
 wait_for pixel_is 900 40 "$white" || fail "the shell did not show"
-shoot 5_shell
+shoot 6_shell
 alive
-echo "till walk: restaurant code, sign-in, branch, first download and shell reached"
+echo "till walk $walk: restaurant code, sign-in, branch, first download and shell reached"

@@ -107,7 +107,6 @@ SyncDownloadScreen::SyncDownloadScreen(state::Container& container, std::optiona
     errorText_ = new QLabel();
     errorText_->setObjectName(QStringLiteral("sync_download_error_text"));
     errorText_->setWordWrap(true);
-    errorText_->installEventFilter(this);
     TilloraType::text({.color = colors::color(colors::onErrorContainer), .size = 13}).applyTo(errorText_);
     texts->addWidget(errorTitle_);
     texts->addWidget(errorText_);
@@ -143,15 +142,6 @@ void SyncDownloadScreen::showEvent(QShowEvent* event)
         return;
     started_ = true;
     QTimer::singleShot(0, this, &SyncDownloadScreen::start);
-}
-
-bool SyncDownloadScreen::eventFilter(QObject* watched, QEvent* event)
-{
-    // The scroll area lays the column out by size hints, which know nothing
-    // of how many lines a wrapped text needs at its final width.
-    if (watched == errorText_ && event->type() == QEvent::Resize)
-        errorText_->setMinimumHeight(errorText_->heightForWidth(errorText_->width()));
-    return QWidget::eventFilter(watched, event);
 }
 
 void SyncDownloadScreen::changeEvent(QEvent* event)

@@ -37,7 +37,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     static QCoro::Task<> download(QPointer<SyncDownloadScreen> self, std::shared_ptr<InitialSync> sync,

@@ -18,6 +18,7 @@
 #include "data/sync/initial_download_store.h"
 #include "data/sync/sync_service.h"
 #include "data/tenant_store.h"
+#include "support/captured_qt_messages.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "support/temp_support_folder.h"
@@ -148,6 +149,29 @@ TEST_F(SyncDownloadScreenTest, LostLinkShowsTheOfflineHintAndContinuingAnywayGoe
     QTest::mouseClick(button(screen, "sync_download_continue"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return root->route().page == RootPage::shell; }));
     EXPECT_TRUE(marked());
+}
+
+TEST_F(SyncDownloadScreenTest, TheErrorBoxShowsAllItsLinesAtAnyWidthAndQtHasNothingToWarnAbout)
+{
+    test::CapturedQtMessages messages;
+    QString closed;
+    {
+        cloud::StandinCloud gone;
+        ASSERT_TRUE(gone.start());
+        closed = gone.apiBaseUrl();
+    }
+    auto root = start(closed, QStringLiteral("ar"));
+    ASSERT_TRUE(failedOn(*root));
+    auto* error = screenOf(*root)->findChild<QLabel*>(QStringLiteral("sync_download_error_text"));
+    for (const int width : {1000, 360, 300, 700}) {
+        root->resize(width, 700);
+        for (int pass = 0; pass < 3; ++pass)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QApplication::processEvents();
+        EXPECT_GE(error->height(), error->heightForWidth(error->width())) << "cut short at " << width;
+    }
+    screenshot(*root, "sync_download_failed_ar_narrow");
+    EXPECT_TRUE(messages.warnings().isEmpty()) << messages.warnings().join(u'\n').toStdString();
 }
 
 TEST_F(SyncDownloadScreenTest, CloudErrorShowsItsMessageAndRetryStartsAgain)
