@@ -37,6 +37,15 @@ CloudReply CloudReply::stalled()
     return reply;
 }
 
+CloudReply CloudReply::eventStream(HttpBodyWriter writer)
+{
+    CloudReply reply;
+    reply.headers.set("Content-Type", "text/event-stream");
+    reply.headers.set("Cache-Control", "no-cache");
+    reply.writeBody = std::move(writer);
+    return reply;
+}
+
 CloudReply& CloudReply::after(std::chrono::milliseconds wait)
 {
     delay = wait;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 
 #include "http/http_headers.h"
+#include "http/http_response.h"
 #include "json/json.h"
 
 namespace tillora::cloud {
@@ -20,12 +21,17 @@ struct CloudReply {
     bool drop = false;
     // Never answer (until the cloud stops): a server that stalls.
     bool stall = false;
+    // A reply whose body is written over time (see HttpResponse::writeBody).
+    HttpBodyWriter writeBody;
 
     static CloudReply json(int status, const Json& body);
     static CloudReply text(int status, QByteArray body, QByteArray contentType = "text/plain; charset=utf-8");
     static CloudReply empty(int status);
     static CloudReply dropped();
     static CloudReply stalled();
+    // 200 as "text/event-stream", its events written by `writer` (with
+    // ServerSentEvents) for as long as it runs.
+    static CloudReply eventStream(HttpBodyWriter writer);
     CloudReply& after(std::chrono::milliseconds wait);
 };
 

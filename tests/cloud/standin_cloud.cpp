@@ -90,6 +90,7 @@ QCoro::Task<HttpResponse> serveRequest(std::shared_ptr<StandinCloud::Core> core,
     response.status = reply.status;
     response.headers = reply.headers;
     response.body = reply.body;
+    response.writeBody = reply.writeBody;
     response.dropConnection = reply.drop;
     co_return response;
 }

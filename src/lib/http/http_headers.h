@@ -5,6 +5,7 @@
 #include <utility>
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 
 namespace tillora {
@@ -39,5 +40,13 @@ public:
 private:
     QList<Entry> entries_;
 };
+
+// A token as HTTP defines it: a method, a header name.
+bool isHttpToken(QByteArrayView text);
+
+// Whether a header may go on the wire as it stands: its name a token, its
+// value free of CR, LF and NUL. A line break in a value would end the header
+// early and let the value write headers, or a reply, of its own.
+bool isSendableHeader(const HttpHeaders::Entry& header);
 
 }  // namespace tillora

@@ -9,30 +9,6 @@ namespace {
 
 constexpr qsizetype kChunkLineLimit = 1024;
 
-bool isTokenChar(char c)
-{
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
-        return true;
-    switch (c) {
-    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
-    case '-': case '.': case '^': case '_': case '`': case '|': case '~':
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isToken(const QByteArray& text)
-{
-    if (text.isEmpty())
-        return false;
-    for (char c : text) {
-        if (!isTokenChar(c))
-            return false;
-    }
-    return true;
-}
-
 bool isTargetChar(char c)
 {
     const auto u = static_cast<unsigned char>(c);
@@ -87,6 +63,20 @@ HttpRequestParser::Status HttpRequestParser::feed(QByteArrayView bytes)
         buffer_.append(bytes);
     while (state_ != State::done && state_ != State::failed && step()) {
     }
+    // Parsed bytes go at once: body bytes live in the request, not twice.
+    if (pos_ == buffer_.size()) {
+        buffer_.clear();
+        pos_ = 0;
+    } else if (pos_ > 0) {
+        buffer_.remove(0, pos_);
+        pos_ = 0;
+    }
+    if (state_ == State::failed) {
+        // Nothing of a refused request is needed any more.
+        buffer_.clear();
+        request_ = HttpRequest();
+        headerBytes_ = 0;
+    }
     return status_;
 }
 
@@ -96,6 +86,7 @@ HttpRequest HttpRequestParser::takeRequest()
     request_ = HttpRequest();
     buffer_.remove(0, pos_);
     pos_ = 0;
+    lineScanned_ = 0;
     state_ = State::requestLine;
     status_ = Status::needMore;
     headerBytes_ = 0;
@@ -123,12 +114,14 @@ bool HttpRequestParser::step()
 
 bool HttpRequestParser::takeLine(QByteArray& line, qsizetype limit, int tooLongStatus)
 {
-    const qsizetype end = buffer_.indexOf('\n', pos_);
+    const qsizetype end = buffer_.indexOf('\n', pos_ + lineScanned_);
     if (end < 0) {
+        lineScanned_ = buffer_.size() - pos_;
         if (buffer_.size() - pos_ > limit)
             return fail(tooLongStatus, QStringLiteral("line too long"));
         return false;
     }
+    lineScanned_ = 0;
     if (end - pos_ > limit)
         return fail(tooLongStatus, QStringLiteral("line too long"));
     qsizetype length = end - pos_;
@@ -167,7 +160,7 @@ bool HttpRequestParser::readRequestLine()
     QByteArray method = line.left(firstSpace);
     QByteArray target = line.mid(firstSpace + 1, lastSpace - firstSpace - 1);
     QByteArray version = line.mid(lastSpace + 1);
-    if (!isToken(method))
+    if (!isHttpToken(method))
         return fail(400, QStringLiteral("malformed method"));
     if (target.isEmpty())
         return fail(400, QStringLiteral("empty target"));
@@ -208,7 +201,7 @@ bool HttpRequestParser::readHeaderLine()
     if (colon <= 0)
         return fail(400, QStringLiteral("malformed header"));
     QByteArray name = line.left(colon);
-    if (!isToken(name))
+    if (!isHttpToken(name))
         return fail(400, QStringLiteral("malformed header name"));
     QByteArray value = line.mid(colon + 1).trimmed();
     if (!isFieldValue(value))

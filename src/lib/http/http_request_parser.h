@@ -37,6 +37,9 @@ public:
     // The client sent "Expect: 100-continue" and waits for a go-ahead.
     bool expectsContinue() const { return expectsContinue_; }
     qsizetype bufferedBytes() const { return buffer_.size() - pos_; }
+    // What the current request costs in memory so far: bytes not parsed
+    // yet, the header bytes read and the body. Each body byte is held once.
+    qint64 heldBytes() const { return bufferedBytes() + headerBytes_ + request_.body.size(); }
 
     int errorStatus() const { return errorStatus_; }
     const QString& errorText() const { return errorText_; }
@@ -63,6 +66,9 @@ private:
     HttpParseLimits limits_;
     QByteArray buffer_;
     qsizetype pos_ = 0;
+    // Bytes after pos_ already searched for a line end, so a line that
+    // trickles in is scanned once, not again from its start on every feed.
+    qsizetype lineScanned_ = 0;
     State state_ = State::requestLine;
     Status status_ = Status::needMore;
     HttpRequest request_;

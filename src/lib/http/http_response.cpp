@@ -53,11 +53,25 @@ QByteArray reasonPhrase(int status)
     }
 }
 
-QByteArray serializeResponse(const HttpResponse& response, bool keepAlive, bool headOnly)
+bool statusHasBody(int status)
 {
-    const bool bodyless = response.status < 200 || response.status == 204 || response.status == 304;
+    return status >= 200 && status != 204 && status != 304;
+}
+
+std::optional<QByteArray> unsendableHeader(const HttpResponse& response)
+{
+    for (const auto& header : response.headers.entries()) {
+        if (!isSendableHeader(header))
+            return header.first;
+    }
+    return std::nullopt;
+}
+
+QByteArray serializeHead(const HttpResponse& response, BodyFraming framing, qint64 length, bool keepAlive)
+{
+    const bool hasBody = statusHasBody(response.status);
     QByteArray out;
-    out.reserve(256 + (headOnly ? 0 : response.body.size()));
+    out.reserve(256);
     out += "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto& [name, value] : response.headers.entries()) {
         // Framing is ours to write; a handler's own copy would contradict it.
@@ -67,15 +81,25 @@ QByteArray serializeResponse(const HttpResponse& response, bool keepAlive, bool 
             continue;
         out += name + ": " + value + "\r\n";
     }
-    if (!bodyless) {
-        if (!response.body.isEmpty() && !response.headers.contains("Content-Type"))
+    if (hasBody) {
+        const bool mayHaveBytes = framing != BodyFraming::contentLength || length > 0;
+        if (mayHaveBytes && !response.headers.contains("Content-Type"))
             out += "Content-Type: text/plain; charset=utf-8\r\n";
-        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+        if (framing == BodyFraming::contentLength)
+            out += "Content-Length: " + QByteArray::number(length) + "\r\n";
+        else if (framing == BodyFraming::chunked)
+            out += "Transfer-Encoding: chunked\r\n";
     }
     if (!keepAlive)
         out += "Connection: close\r\n";
     out += "\r\n";
-    if (!bodyless && !headOnly)
+    return out;
+}
+
+QByteArray serializeResponse(const HttpResponse& response, bool keepAlive, bool headOnly)
+{
+    QByteArray out = serializeHead(response, BodyFraming::contentLength, response.body.size(), keepAlive);
+    if (statusHasBody(response.status) && !headOnly)
         out += response.body;
     return out;
 }

@@ -1,5 +1,7 @@
 #include "http/http_server.h"
 
+#include <algorithm>
+
 #include <QSslServer>
 #include <QSslSocket>
 
@@ -54,6 +56,7 @@ void HttpServer::close()
     connections_.clear();
     waiting_.clear();
     turnTaken_ = false;
+    heldRequestBytes_ = 0;
     for (HttpConnection* connection : open) {
         connection->detachFromServer();
         connection->abort();
@@ -91,7 +94,18 @@ void HttpServer::acceptPending()
         QTcpSocket* socket = listener_->nextPendingConnection();
         if (!socket)
             return;
-        connections_.append(new HttpConnection(this, socket, options_));
+        const auto refusing = std::count_if(connections_.cbegin(), connections_.cend(),
+                                            [](const HttpConnection* open) { return open->refusing(); });
+        const auto serving = connections_.size() - refusing;
+        if (serving < options_.maxConnections) {
+            connections_.append(new HttpConnection(this, socket, options_));
+        } else if (refusing < options_.maxConnections) {
+            connections_.append(new HttpConnection(this, socket, options_, 503));
+        } else {
+            // A flood: not even a refusal is written.
+            socket->abort();
+            socket->deleteLater();
+        }
     }
 }
 
@@ -115,7 +129,7 @@ void HttpServer::releaseTurn()
     while (!waiting_.empty()) {
         QPointer<HttpConnection> next = waiting_.front();
         waiting_.pop_front();
-        if (next) {
+        if (next && next->hasWaitingRequest()) {
             requestReady(next);
             return;
         }
@@ -125,6 +139,35 @@ void HttpServer::releaseTurn()
 void HttpServer::connectionGone(HttpConnection* connection)
 {
     connections_.removeOne(connection);
+}
+
+bool HttpServer::changeHeldBytes(qint64 before, qint64 after, bool force)
+{
+    if (!force && after > before && heldRequestBytes_ - before + after > options_.maxHeldRequestBytes)
+        return false;
+    heldRequestBytes_ += after - before;
+    return true;
+}
+
+HttpResponse HttpServer::layerReply(int status)
+{
+    if (!options_.refusal)
+        return HttpResponse::empty(status);
+    HttpResponse reply;
+    try {
+        reply = options_.refusal(status);
+    } catch (const std::exception& error) {
+        reportError(QStringLiteral("refusal reply for %1 failed: %2").arg(status).arg(QString::fromUtf8(error.what())));
+        return HttpResponse::empty(status);
+    }
+    if (const auto header = unsendableHeader(reply)) {
+        reportError(QStringLiteral("refusal reply for %1 has an unsendable header \"%2\"")
+                        .arg(status)
+                        .arg(QString::fromLatin1(header->toPercentEncoding())));
+        return HttpResponse::empty(status);
+    }
+    reply.writeBody = nullptr;
+    return reply;
 }
 
 void HttpServer::reportError(const QString& text)
@@ -139,21 +182,46 @@ QCoro::Task<> HttpServer::serve(QPointer<HttpServer> server, QPointer<HttpConnec
                                 HttpHandler handler, HttpRequest request)
 {
     HttpResponse response;
+    bool failed = false;
     try {
         response = co_await handler(std::move(request));
     } catch (...) {
         if (server)
             server->reportError(describeError(std::current_exception()));
-        response = HttpResponse::empty(500);
+        failed = true;
     }
     if (!server)
         co_return;
+    if (failed) {
+        response = server->layerReply(500);
+    } else if (const auto header = unsendableHeader(response)) {
+        // A line break in a value would let data write headers of its own.
+        server->reportError(QStringLiteral("reply header \"%1\" cannot be sent (line break or bad name)")
+                                .arg(QString::fromLatin1(header->toPercentEncoding())));
+        response = server->layerReply(500);
+    }
     if (!connection) {
         // The client went away while the handler ran; the turn still ends here.
         server->releaseTurn();
         co_return;
     }
-    connection->writeResponse(response);
+    HttpBodyWriter writeBody = std::move(response.writeBody);
+    std::shared_ptr<HttpStream> stream = connection->writeResponse(response, writeBody != nullptr);
+    if (!stream)
+        co_return;
+    try {
+        co_await writeBody(stream);
+    } catch (...) {
+        if (server)
+            server->reportError(describeError(std::current_exception()));
+        // A body cut short must not look whole: the client sees the
+        // connection drop before the last chunk.
+        if (connection)
+            connection->abort();
+        co_return;
+    }
+    if (connection)
+        connection->endStream();
 }
 
 }  // namespace tillora

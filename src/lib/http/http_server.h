@@ -16,10 +16,18 @@
 #include "http/http_request.h"
 #include "http/http_request_parser.h"
 #include "http/http_response.h"
+#include "http/http_stream.h"
 
 namespace tillora {
 
 class HttpConnection;
+
+// The reply for a status the layer gives itself: a refused request (400,
+// 408, 413, 414, 431, 501, 503, 505) or a handler that failed (500). Status,
+// headers and body are the owner's; the layer still writes Content-Length,
+// closes the connection after a refusal (saying "Connection: close") and
+// never streams such a reply.
+using HttpRefusal = std::function<HttpResponse(int status)>;
 
 struct HttpServerOptions {
     HttpParseLimits limits;
@@ -29,15 +37,32 @@ struct HttpServerOptions {
     Clock::Duration headerTimeout = std::chrono::seconds(10);
     // From the end of the headers until the whole body is in.
     Clock::Duration bodyTimeout = std::chrono::seconds(30);
+    // While a reply has bytes the client has not taken: how long it may take
+    // none before it is dropped, so a reply nobody reads frees its connection.
+    Clock::Duration writeTimeout = std::chrono::seconds(30);
+    // Connections served at once; the next one is answered 503 and closed.
+    int maxConnections = 128;
+    // Request bytes held across all connections: requests still arriving and
+    // whole ones waiting for their turn. The connection that would go past it
+    // is answered 503 and closed.
+    qint64 maxHeldRequestBytes = 64 * 1024 * 1024;
+    // Bytes a streaming reply may leave unsent; a client that falls further
+    // behind is dropped and the body writer told.
+    qint64 maxUnsentStreamBytes = 1024 * 1024;
     // Serve one request at a time across all connections: the next is handed
-    // to the handler only once the previous reply has been written out.
+    // to the handler only once the previous reply has been written out. A
+    // streaming reply holds the turn until its body ends, so a server in this
+    // mode must not stream for long (the edge never streams).
     bool oneAtATime = false;
+    // Shapes the layer's own replies; empty: the status alone, no body.
+    HttpRefusal refusal;
 };
 
 // The handler answers one request. What it throws becomes a 500 reply.
 using HttpHandler = std::function<QCoro::Task<HttpResponse>(HttpRequest)>;
 
-// An HTTP/1.1 server, plain or over TLS, with keep-alive. Timers run on the
+// An HTTP/1.1 server, plain or over TLS, with keep-alive and streaming
+// replies (see HttpResponse::writeBody and HttpStream). Timers run on the
 // current Clock so tests can move time by hand.
 class HttpServer : public QObject {
     Q_OBJECT
@@ -49,20 +74,25 @@ public:
     // Like listen, with TLS; the handshake is done before a request is read.
     bool listenSecure(const QSslConfiguration& tls, const QHostAddress& address = QHostAddress::LocalHost,
                       quint16 port = 0);
-    // Stops listening and drops every open connection at once.
+    // Stops listening and drops every open connection at once; streaming
+    // replies learn that their client has gone.
     void close();
 
     bool isListening() const;
     quint16 port() const;
     QHostAddress address() const;
     QString errorString() const { return errorString_; }
+    // Open connections, those being refused for the connection cap included.
     int openConnections() const { return static_cast<int>(connections_.size()); }
     // Connections holding part of a request (for tests and status displays).
     int connectionsMidRequest() const;
     // Complete requests waiting for their turn in one-at-a-time mode.
     int waitingRequests() const { return static_cast<int>(waiting_.size()); }
+    // Request bytes held now across all connections (see maxHeldRequestBytes).
+    qint64 heldRequestBytes() const { return heldRequestBytes_; }
 
-    // Receives the text of whatever escapes a handler (the reply is then 500).
+    // Receives the text of whatever escapes a handler or a body writer, and
+    // of replies that could not be sent as the handler made them.
     void setErrorSink(std::function<void(const QString&)> sink) { errorSink_ = std::move(sink); }
 
 private:
@@ -74,6 +104,11 @@ private:
     void requestReady(HttpConnection* connection);
     void releaseTurn();
     void connectionGone(HttpConnection* connection);
+    // Moves a connection's share of the held request bytes from `before` to
+    // `after`; false, and nothing moved, when a rise would pass the cap
+    // (unless `force`).
+    bool changeHeldBytes(qint64 before, qint64 after, bool force = false);
+    HttpResponse layerReply(int status);
     void reportError(const QString& text);
 
     static QCoro::Task<> serve(QPointer<HttpServer> server, QPointer<HttpConnection> connection,
@@ -84,6 +119,7 @@ private:
     std::unique_ptr<QTcpServer> listener_;
     QList<HttpConnection*> connections_;
     std::deque<QPointer<HttpConnection>> waiting_;
+    qint64 heldRequestBytes_ = 0;
     bool turnTaken_ = false;
     QString errorString_;
     std::function<void(const QString&)> errorSink_;

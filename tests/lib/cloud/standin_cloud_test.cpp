@@ -2,6 +2,7 @@
 
 #include "async/manual_clock.h"
 #include "cloud/multipart_form.h"
+#include "cloud/server_sent_events.h"
 #include "cloud/standin_cloud.h"
 #include "lib/http/raw_http_client.h"
 
@@ -11,6 +12,17 @@ using namespace tillora::test;
 using namespace std::chrono_literals;
 
 namespace {
+// Two snapshots with a keep-alive between them, fifteen seconds apart.
+QCoro::Task<> twoSnapshots(std::shared_ptr<HttpStream> stream)
+{
+    ServerSentEvents events(stream);
+    events.send("cart_snapshot", Json{{"items", Json::array()}, {"total", 0}});
+    co_await stream->wait(15s);
+    events.keepAlive();
+    co_await stream->wait(15s);
+    events.send("cart_snapshot", Json{{"total", 12.5}});
+}
+
 class StandinCloudTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(cloud.start()) << cloud.errorString().toStdString(); }
@@ -116,4 +128,42 @@ TEST(StandinCloudTlsTest, ServesHttpsWithAFreshCertificate)
     RawHttpClient client(cloud.port(), /*tls=*/true);
     client.send("GET /api/v1/nothing HTTP/1.1\r\n\r\n");
     EXPECT_EQ(client.readReply()->status, 404);
+}
+
+TEST_F(StandinCloudTest, AnEventStreamReplyCarriesEachEventAsItIsWritten)
+{
+    cloud.routes().add(QStringLiteral("GET"), QStringLiteral("/events/{token}"),
+                       [](CloudCall&) { return CloudReply::eventStream(twoSnapshots); });
+    RawHttpClient client(cloud.port());
+    client.send("GET /events/abc HTTP/1.1\r\nAccept: text/event-stream\r\n\r\n");
+    const auto head = client.readHead();
+    ASSERT_TRUE(head);
+    EXPECT_EQ(head->status, 200);
+    EXPECT_EQ(head->headers.value("Content-Type"), "text/event-stream");
+    EXPECT_EQ(head->headers.value("Cache-Control"), "no-cache");
+    EXPECT_EQ(client.readChunk(), "event: cart_snapshot\ndata: {\"items\":[],\"total\":0}\n\n");
+    clock.advance(15s);
+    EXPECT_EQ(client.readChunk(), ": keep-alive\n");
+    clock.advance(15s);
+    EXPECT_EQ(client.readChunk(), "event: cart_snapshot\ndata: {\"total\":12.5}\n\n");
+    EXPECT_EQ(client.readChunk(), QByteArray());
+    EXPECT_EQ(cloud.requestsTo(QStringLiteral("GET"), QStringLiteral("/events/abc")).size(), 1);
+}
+
+TEST(ServerSentEventsTest, WritesEventLinesDataLinesAndComments)
+{
+    const struct {
+        QByteArray name;
+        QByteArray data;
+        QByteArray expected;
+    } cases[] = {
+        {"cart_snapshot", "{\"a\":1}", "event: cart_snapshot\ndata: {\"a\":1}\n\n"},
+        {"message", "one\ntwo\r\nthree\rfour", "event: message\ndata: one\ndata: two\ndata: three\ndata: four\n\n"},
+        {"empty", "", "event: empty\ndata: \n\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(serverSentEvent(c.name, c.data), c.expected) << c.name.toStdString();
+    EXPECT_EQ(serverSentComment("ping"), ": ping\n");
+    EXPECT_THROW(serverSentEvent("cart\ndata: forged", "{}"), std::invalid_argument);
+    EXPECT_THROW(serverSentComment("a\rb"), std::invalid_argument);
 }

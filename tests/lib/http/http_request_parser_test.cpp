@@ -138,3 +138,47 @@ TEST(HttpRequestParserTest, TellsHeadersDoneAndContinueWanted)
     EXPECT_EQ(parser.feed("abc"), Status::complete);
     EXPECT_EQ(parser.takeRequest().body, "abc");
 }
+
+TEST(HttpRequestParserTest, HoldsEachBodyByteOnceWhileTheBodyArrives)
+{
+    HttpParseLimits limits;
+    limits.maxBodyBytes = 4 * 1024 * 1024;
+    const QByteArray piece(64 * 1024, 'b');
+    for (const QByteArray head : {QByteArray("POST /up HTTP/1.1\r\nContent-Length: 4194304\r\n\r\n"),
+                                  QByteArray("POST /up HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n")}) {
+        const bool chunked = head.contains("chunked");
+        SCOPED_TRACE(chunked ? "chunked" : "content length");
+        HttpRequestParser parser(limits);
+        ASSERT_EQ(parser.feed(head), Status::needMore);
+        qint64 body = 0;
+        for (int i = 0; i < 32; ++i) {
+            const QByteArray bytes = chunked ? "10000\r\n" + piece + "\r\n" : piece;
+            ASSERT_EQ(parser.feed(bytes), Status::needMore);
+            body += piece.size();
+            EXPECT_EQ(parser.bufferedBytes(), 0);
+            EXPECT_EQ(parser.heldBytes(), head.size() + body);
+        }
+    }
+}
+
+TEST(HttpRequestParserTest, ARefusedRequestLetsGoOfItsBytes)
+{
+    HttpParseLimits limits;
+    limits.maxBodyBytes = 1024;
+    HttpRequestParser parser(limits);
+    parser.feed("POST /up HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n200\r\n" + QByteArray(512, 'a') + "\r\n");
+    EXPECT_GT(parser.heldBytes(), 512);
+    EXPECT_EQ(parser.feed("201\r\n"), Status::failed);
+    EXPECT_EQ(parser.errorStatus(), 413);
+    EXPECT_EQ(parser.heldBytes(), 0);
+}
+
+TEST(HttpRequestParserTest, ALineTricklingInIsReadWhenItsEndComes)
+{
+    HttpRequestParser parser;
+    const QByteArray request = "GET /slow HTTP/1.1\r\nX-Long: " + QByteArray(20000, 'v') + "\r\n\r\n";
+    for (qsizetype i = 0; i + 1 < request.size(); ++i)
+        ASSERT_EQ(parser.feed(request.sliced(i, 1)), Status::needMore) << i;
+    ASSERT_EQ(parser.feed(request.sliced(request.size() - 1)), Status::complete);
+    EXPECT_EQ(parser.takeRequest().headers.value("X-Long"), QByteArray(20000, 'v'));
+}

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "async/manual_clock.h"
 #include "http/http_server.h"
 #include "lib/http/raw_http_client.h"
@@ -28,7 +30,12 @@ QCoro::Task<HttpResponse> echo(std::shared_ptr<Seen> seen, HttpRequest request)
     if (request.path() == "/single")
         (void)request.headers.value("X-Token");
     HttpResponse response;
-    response.body = request.method + ' ' + request.target + '|' + request.body;
+    if (request.path() == "/big")
+        response.body = QByteArray(16 * 1024 * 1024, 'b');
+    if (request.path() == "/split")
+        response.headers.set("X-Name", request.headers.value("X-Name").value_or(QByteArray()) + "\r\nSet-Cookie: x=1");
+    if (response.body.isEmpty())
+        response.body = request.method + ' ' + request.target + '|' + request.body;
     response.close = request.path() == "/close";
     response.dropConnection = request.path() == "/drop";
     seen->requests.append(std::move(request));
@@ -273,4 +280,168 @@ TEST_F(HttpServerTest, CloseDropsOpenConnections)
     EXPECT_TRUE(client.waitClosed());
     RawHttpClient refused(port);
     EXPECT_FALSE(refused.connected());
+}
+
+namespace {
+
+// The layer's own refusals, each brought about as a client would.
+struct RefusalCase {
+    using Others = std::vector<std::unique_ptr<RawHttpClient>>;
+    const char* name;
+    int status;
+    std::function<void(HttpServerOptions&)> tune;
+    // Readies the server (other clients go in `others`) and gives the client
+    // under test, having sent what it sends.
+    std::function<std::unique_ptr<RawHttpClient>(HttpServer&, ManualClock&, Others& others)> provoke;
+};
+
+std::unique_ptr<RawHttpClient> sending(const HttpServer& server, const QByteArray& bytes)
+{
+    auto client = std::make_unique<RawHttpClient>(server.port());
+    client->send(bytes);
+    return client;
+}
+
+const std::vector<RefusalCase>& refusalCases()
+{
+    using Others = RefusalCase::Others;
+    static const std::vector<RefusalCase> cases{
+        {"bad request line", 400, [](HttpServerOptions&) {},
+         [](HttpServer& server, ManualClock&, Others&) { return sending(server, "HELLO\r\n\r\n"); }},
+        {"body over its cap", 413, [](HttpServerOptions& o) { o.limits.maxBodyBytes = 16; },
+         [](HttpServer& server, ManualClock&, Others&) {
+             return sending(server, "POST /big HTTP/1.1\r\nContent-Length: 17\r\n\r\n");
+         }},
+        {"headers over their cap", 431, [](HttpServerOptions& o) { o.limits.maxHeaderBytes = 256; },
+         [](HttpServer& server, ManualClock&, Others&) {
+             return sending(server, "GET / HTTP/1.1\r\nX-Big: " + QByteArray(300, 'a') + "\r\n\r\n");
+         }},
+        {"header trickling past its time-out", 408, [](HttpServerOptions& o) { o.headerTimeout = 10s; },
+         [](HttpServer& server, ManualClock& clock, Others&) {
+             auto client = sending(server, "GET /slo");
+             EXPECT_TRUE(waitUntil([&] { return server.connectionsMidRequest() == 1; }));
+             clock.advance(10s);
+             return client;
+         }},
+        {"connection cap", 503, [](HttpServerOptions& o) { o.maxConnections = 1; },
+         [](HttpServer& server, ManualClock&, Others& others) {
+             others.push_back(std::make_unique<RawHttpClient>(server.port()));
+             EXPECT_TRUE(waitUntil([&] { return server.openConnections() == 1; }));
+             return std::make_unique<RawHttpClient>(server.port());
+         }},
+        {"request bytes held across connections", 503, [](HttpServerOptions& o) { o.maxHeldRequestBytes = 4096; },
+         [](HttpServer& server, ManualClock&, Others& others) {
+             others.push_back(sending(server, "POST /a HTTP/1.1\r\nContent-Length: 8000\r\n\r\n" + QByteArray(3000, 'a')));
+             EXPECT_TRUE(waitUntil([&] { return server.heldRequestBytes() >= 3000; }));
+             return sending(server, "POST /b HTTP/1.1\r\nContent-Length: 8000\r\n\r\n" + QByteArray(2000, 'b'));
+         }},
+    };
+    return cases;
+}
+
+// An owner's refusals: JSON with its own header, and an oversized body
+// answered as a bad one.
+HttpResponse jsonRefusal(int status)
+{
+    HttpResponse reply = HttpResponse::json(status == 413 ? 400 : status,
+                                            "{\"error\":\"refused\",\"status\":" + QByteArray::number(status) + "}");
+    reply.headers.set("cache-control", "no-store");
+    return reply;
+}
+
+}  // namespace
+
+TEST_F(HttpServerTest, LayerRefusalsTakeTheOwnersShapeAndStillClose)
+{
+    for (const bool custom : {false, true}) {
+        for (const RefusalCase& c : refusalCases()) {
+            SCOPED_TRACE(std::string(c.name) + (custom ? ", custom refusal" : ", default refusal"));
+            HttpServerOptions options;
+            c.tune(options);
+            if (custom)
+                options.refusal = jsonRefusal;
+            start(options);
+            RefusalCase::Others others;
+            const auto client = c.provoke(*server, clock, others);
+            const auto reply = client->readReply();
+            ASSERT_TRUE(reply);
+            EXPECT_EQ(reply->headers.value("Connection"), "close");
+            if (custom) {
+                EXPECT_EQ(reply->status, c.status == 413 ? 400 : c.status);
+                EXPECT_EQ(reply->headers.value("cache-control"), "no-store");
+                EXPECT_EQ(reply->headers.value("Content-Type"), "application/json; charset=utf-8");
+                EXPECT_EQ(reply->body, "{\"error\":\"refused\",\"status\":" + QByteArray::number(c.status) + "}");
+            } else {
+                EXPECT_EQ(reply->status, c.status);
+                EXPECT_TRUE(reply->body.isEmpty());
+                EXPECT_FALSE(reply->headers.contains("Content-Type"));
+                EXPECT_EQ(reply->headers.value("Content-Length"), "0");
+            }
+            EXPECT_TRUE(client->waitClosed());
+            EXPECT_EQ(seen->started, 0);
+            for (const auto& other : others)
+                EXPECT_TRUE(other->connected());
+            server.reset();
+        }
+    }
+}
+
+TEST_F(HttpServerTest, AFailedHandlerOrAnUnsendableHeaderIsAnsweredThroughTheRefusalAndTheConnectionKept)
+{
+    HttpServerOptions options;
+    options.refusal = jsonRefusal;
+    start(options);
+    RawHttpClient client(server->port());
+    client.send("GET /boom HTTP/1.1\r\n\r\n");
+    auto failed = client.readReply();
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->status, 500);
+    EXPECT_EQ(failed->body, "{\"error\":\"refused\",\"status\":500}");
+    EXPECT_FALSE(failed->headers.contains("Connection"));
+
+    // A value carrying a line break would have written a header of its own.
+    client.send("GET /split HTTP/1.1\r\nX-Name: a\r\n\r\n");
+    auto split = client.readReply();
+    ASSERT_TRUE(split);
+    EXPECT_EQ(split->status, 500);
+    EXPECT_FALSE(split->headers.contains("Set-Cookie"));
+    EXPECT_FALSE(split->headers.contains("X-Name"));
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[1].contains(QStringLiteral("X-Name"))) << errors[1].toStdString();
+
+    client.send("GET /after HTTP/1.1\r\n\r\n");
+    EXPECT_EQ(client.readReply()->body, "GET /after|");
+}
+
+TEST_F(HttpServerTest, AClientThatHalfClosesAfterItsRequestsStillGetsTheReplies)
+{
+    start();
+    RawHttpClient client(server->port());
+    client.send("GET /one HTTP/1.1\r\n\r\nGET /slow HTTP/1.1\r\n\r\n");
+    client.halfClose();
+    ASSERT_TRUE(waitUntil([&] { return seen->started == 2; }));
+    const auto first = client.readReply();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->body, "GET /one|");
+    clock.advance(1s);
+    const auto second = client.readReply();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->body, "GET /slow|");
+    // Then the client's end of its side is read, and the connection goes.
+    EXPECT_TRUE(client.waitClosed());
+}
+
+TEST_F(HttpServerTest, AKeptAliveReplyTheClientNeverReadsIsDroppedAfterTheWriteTimeout)
+{
+    HttpServerOptions options;
+    options.writeTimeout = 30s;
+    start(options);
+    RawHttpClient client(server->port(), false, /*receiveBuffer=*/4096);
+    client.stopReading();
+    client.send("GET /big HTTP/1.1\r\n\r\n");
+    ASSERT_TRUE(waitUntil([&] { return seen->requests.size() == 1; }));
+    clock.advance(29s);
+    EXPECT_FALSE(waitUntil([&] { return server->openConnections() == 0; }, 50ms));
+    clock.advance(1s);
+    EXPECT_TRUE(waitUntil([&] { return server->openConnections() == 0; }));
 }

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <sys/socket.h>
+
 #include <QSslSocket>
 #include <QTcpSocket>
 
@@ -21,7 +23,9 @@ struct RawReply {
 // replies back, so framing faults stay visible.
 class RawHttpClient {
 public:
-    explicit RawHttpClient(quint16 port, bool tls = false)
+    // `receiveBuffer` (bytes, 0: the system's) shrinks what the system takes
+    // in for a client that does not read.
+    explicit RawHttpClient(quint16 port, bool tls = false, int receiveBuffer = 0)
     {
         if (tls) {
             auto* secure = new QSslSocket;
@@ -31,6 +35,11 @@ public:
             waitUntil([secure] { return secure->isEncrypted(); });
         } else {
             socket_ = std::make_unique<QTcpSocket>();
+            if (receiveBuffer > 0) {
+                // Options reach the system only once the socket exists.
+                socket_->bind(QHostAddress::LocalHost, 0);
+                socket_->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, receiveBuffer);
+            }
             socket_->connectToHost(QHostAddress::LocalHost, port);
             waitUntil([this] {
                 const auto state = socket_->state();
@@ -78,15 +87,49 @@ public:
             limit);
     }
 
+    // Waits for a reply's status line and headers and leaves its body unread.
+    std::optional<RawReply> readHead(std::chrono::milliseconds limit = std::chrono::seconds(5))
+    {
+        std::optional<RawReply> head;
+        waitUntil(
+            [&] {
+                buffer_ += socket_->readAll();
+                if (!head)
+                    head = takeHead();
+                return head.has_value() || socket_->state() == QAbstractSocket::UnconnectedState;
+            },
+            limit);
+        return head;
+    }
+
+    // Waits for the next chunk of a chunked body and gives its data: empty
+    // for the last chunk, nothing when none arrives in time.
+    std::optional<QByteArray> readChunk(std::chrono::milliseconds limit = std::chrono::seconds(5))
+    {
+        std::optional<QByteArray> chunk;
+        waitUntil(
+            [&] {
+                buffer_ += socket_->readAll();
+                if (!chunk)
+                    chunk = takeChunk();
+                return chunk.has_value() || socket_->state() == QAbstractSocket::UnconnectedState;
+            },
+            limit);
+        return chunk;
+    }
+
+    // Stops taking bytes in, so what the server sends piles up (a slow reader).
+    void stopReading() { socket_->setReadBufferSize(1); }
+    // Closes the sending side only, as a client does that has said all it had.
+    void halfClose() { ::shutdown(static_cast<int>(socket_->socketDescriptor()), SHUT_WR); }
+    void abort() { socket_->abort(); }
+
     QByteArray unread() const { return buffer_; }
 
 private:
-    std::optional<RawReply> takeReply()
+    static RawReply parseHead(const QByteArray& head)
     {
-        const auto end = buffer_.indexOf("\r\n\r\n");
-        if (end < 0)
-            return std::nullopt;
-        const QList<QByteArray> lines = buffer_.left(end).split('\n');
+        const QList<QByteArray> lines = head.split('\n');
         RawReply reply;
         reply.status = lines.first().split(' ').value(1).toInt();
         for (qsizetype i = 1; i < lines.size(); ++i) {
@@ -94,12 +137,45 @@ private:
             const auto colon = line.indexOf(':');
             reply.headers.add(line.left(colon), line.mid(colon + 1).trimmed());
         }
+        return reply;
+    }
+
+    std::optional<RawReply> takeReply()
+    {
+        const auto end = buffer_.indexOf("\r\n\r\n");
+        if (end < 0)
+            return std::nullopt;
+        RawReply reply = parseHead(buffer_.left(end));
         const qsizetype length = reply.headers.values("Content-Length").value(0, "0").toLongLong();
         if (buffer_.size() < end + 4 + length)
             return std::nullopt;
         reply.body = buffer_.mid(end + 4, length);
         buffer_.remove(0, end + 4 + length);
         return reply;
+    }
+
+    std::optional<RawReply> takeHead()
+    {
+        const auto end = buffer_.indexOf("\r\n\r\n");
+        if (end < 0)
+            return std::nullopt;
+        RawReply reply = parseHead(buffer_.left(end));
+        buffer_.remove(0, end + 4);
+        return reply;
+    }
+
+    std::optional<QByteArray> takeChunk()
+    {
+        const auto lineEnd = buffer_.indexOf("\r\n");
+        if (lineEnd < 0)
+            return std::nullopt;
+        bool ok = false;
+        const qsizetype size = buffer_.left(lineEnd).toLongLong(&ok, 16);
+        if (!ok || buffer_.size() < lineEnd + 2 + size + 2)
+            return std::nullopt;
+        QByteArray data = buffer_.mid(lineEnd + 2, size);
+        buffer_.remove(0, lineEnd + 2 + size + 2);
+        return data;
     }
 
     std::unique_ptr<QTcpSocket> socket_;

@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the request parser, whole and in pieces, and checks
-// that both readings agree: the same requests, the same failure.
+// that both readings agree (the same requests, the same failure) and that the
+// parser never holds more than its limits allow.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -24,12 +25,17 @@ Reading readAll(QByteArrayView bytes, qsizetype piece)
     limits.maxBodyBytes = 8192;
     HttpRequestParser parser(limits);
     Reading out;
+    // An unfinished line (headers, or a chunk size) and the headers and body
+    // read so far, each within its limit, plus the piece just fed.
+    const qint64 mostHeld = 2 * limits.maxHeaderBytes + limits.maxBodyBytes + 1024 + piece;
     for (qsizetype at = 0; at < bytes.size() && out.status != HttpRequestParser::Status::failed; at += piece) {
         auto status = parser.feed(bytes.sliced(at, std::min(piece, bytes.size() - at)));
         while (status == HttpRequestParser::Status::complete) {
             out.requests.append(parser.takeRequest());
             status = parser.feed({});
         }
+        if (parser.heldBytes() > mostHeld || (status == HttpRequestParser::Status::failed && parser.heldBytes() != 0))
+            std::abort();
         out.status = status;
     }
     if (out.status == HttpRequestParser::Status::failed)
