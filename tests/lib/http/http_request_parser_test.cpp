@@ -144,7 +144,7 @@ TEST(HttpRequestParserTest, HoldsEachBodyByteOnceWhileTheBodyArrives)
     HttpParseLimits limits;
     limits.maxBodyBytes = 4 * 1024 * 1024;
     const QByteArray piece(64 * 1024, 'b');
-    for (const QByteArray head : {QByteArray("POST /up HTTP/1.1\r\nContent-Length: 4194304\r\n\r\n"),
+    for (const QByteArray& head : {QByteArray("POST /up HTTP/1.1\r\nContent-Length: 4194304\r\n\r\n"),
                                   QByteArray("POST /up HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n")}) {
         const bool chunked = head.contains("chunked");
         SCOPED_TRACE(chunked ? "chunked" : "content length");
