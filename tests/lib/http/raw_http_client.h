@@ -60,20 +60,7 @@ public:
     // connection closes or nothing arrives in time.
     std::optional<RawReply> readReply(std::chrono::milliseconds limit = std::chrono::seconds(5))
     {
-        std::optional<RawReply> reply;
-        waitUntil(
-            [&] {
-                buffer_ += socket_->readAll();
-                if (!reply)
-                    reply = takeReply();
-                return reply.has_value() || socket_->state() == QAbstractSocket::UnconnectedState;
-            },
-            limit);
-        if (!reply) {
-            buffer_ += socket_->readAll();
-            reply = takeReply();
-        }
-        return reply;
+        return readUntilTaken([this] { return takeReply(); }, limit);
     }
 
     // Waits until the server has closed the connection.
@@ -90,32 +77,14 @@ public:
     // Waits for a reply's status line and headers and leaves its body unread.
     std::optional<RawReply> readHead(std::chrono::milliseconds limit = std::chrono::seconds(5))
     {
-        std::optional<RawReply> head;
-        waitUntil(
-            [&] {
-                buffer_ += socket_->readAll();
-                if (!head)
-                    head = takeHead();
-                return head.has_value() || socket_->state() == QAbstractSocket::UnconnectedState;
-            },
-            limit);
-        return head;
+        return readUntilTaken([this] { return takeHead(); }, limit);
     }
 
     // Waits for the next chunk of a chunked body and gives its data: empty
     // for the last chunk, nothing when none arrives in time.
     std::optional<QByteArray> readChunk(std::chrono::milliseconds limit = std::chrono::seconds(5))
     {
-        std::optional<QByteArray> chunk;
-        waitUntil(
-            [&] {
-                buffer_ += socket_->readAll();
-                if (!chunk)
-                    chunk = takeChunk();
-                return chunk.has_value() || socket_->state() == QAbstractSocket::UnconnectedState;
-            },
-            limit);
-        return chunk;
+        return readUntilTaken([this] { return takeChunk(); }, limit);
     }
 
     // Stops taking bytes in, so what the server sends piles up (a slow reader).
@@ -127,6 +96,27 @@ public:
     QByteArray unread() const { return buffer_; }
 
 private:
+    // Reads until `take` finds its piece in what has come, the connection
+    // closes or `limit` passes.
+    template <class Take>
+    auto readUntilTaken(Take take, std::chrono::milliseconds limit) -> decltype(take())
+    {
+        decltype(take()) taken;
+        waitUntil(
+            [&] {
+                buffer_ += socket_->readAll();
+                if (!taken)
+                    taken = take();
+                return taken.has_value() || socket_->state() == QAbstractSocket::UnconnectedState;
+            },
+            limit);
+        if (!taken) {
+            buffer_ += socket_->readAll();
+            taken = take();
+        }
+        return taken;
+    }
+
     static RawReply parseHead(const QByteArray& head)
     {
         const QList<QByteArray> lines = head.split('\n');
