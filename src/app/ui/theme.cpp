@@ -1,6 +1,8 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QStyle>
 #include <QStyleFactory>
 
 #include "assets/asset_path.h"
@@ -103,6 +105,7 @@ QPushButton {
 }
 QPushButton:hover { background: %onPrimaryContainer; }
 QPushButton:disabled { background: rgba(14, 16, 48, 0.12); color: rgba(14, 16, 48, 0.38); }
+QPushButton[busy="true"]:disabled { background: %primary; }
 QPushButton[variant="outlined"] { background: transparent; color: %ink; border: 1px solid %outline; }
 QPushButton[variant="outlined"]:hover { background: %surfaceContainer; }
 QPushButton[variant="outlined"]:disabled { color: rgba(14, 16, 48, 0.38); border-color: %outlineVariant; }
@@ -111,6 +114,9 @@ QPushButton[variant="text"] {
   min-height: 44px; font-size: 14px; padding: 0 12px;
 }
 QPushButton[variant="text"]:hover { background: %primaryContainer; }
+QPushButton:focus { outline: none; border: 2px solid %inversePrimary; padding: 0 18px; }
+QPushButton[variant="outlined"]:focus { border: 2px solid %primary; padding: 0 19px; }
+QPushButton[variant="text"]:focus { border: 2px solid %primary; padding: 0 10px; }
 QPushButton[variant="text"][tone="ink"] { color: %ink; }
 QPushButton[variant="text"][tone="muted"] { color: %muted; }
 QPushButton[variant="text"]:disabled { background: transparent; color: rgba(14, 16, 48, 0.38); }
@@ -194,6 +200,7 @@ QLabel[tilloraRole="badge"] { background: %primary; color: %white; border-radius
         {"%white", css(white)},
         {"%primaryContainer", css(primaryContainer)},
         {"%onPrimaryContainer", css(onPrimaryContainer)},
+        {"%inversePrimary", css(inversePrimary)},
         {"%primary", css(primary)},
         {"%ink", css(ink)},
         {"%error", css(error)},
@@ -232,6 +239,16 @@ void applyTilloraTheme(QApplication& application)
     application.setPalette(theme.palette);
     application.setFont(theme.font);
     application.setStyleSheet(theme.styleSheet);
+}
+
+void showBusyLook(QPushButton* button, bool busy)
+{
+    if (button->property("busy").toBool() == busy)
+        return;
+    button->setProperty("busy", busy);
+    button->style()->unpolish(button);
+    button->style()->polish(button);
+    button->update();
 }
 
 }  // namespace tillora

@@ -7,6 +7,7 @@
 #include "ui/tillora_type.h"
 
 class QApplication;
+class QPushButton;
 
 namespace tillora {
 
@@ -38,5 +39,11 @@ TilloraTheme tilloraTheme();
 // dynamic property "tilloraRole" ("card", "dialog", "appBar", "divider",
 // "page") or "variant" on buttons ("filled", "outlined", "text").
 void applyTilloraTheme(QApplication& application);
+
+// A filled button at work keeps its accent colour although it takes no press
+// (while disabled). Through a property of the theme's, not a style sheet of
+// the button's own: setting one restyles the labels inside the button, which
+// lose the colour they were given.
+void showBusyLook(QPushButton* button, bool busy);
 
 }  // namespace tillora

@@ -8,8 +8,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSvgRenderer>
+#include <QTest>
+#include <QVBoxLayout>
 
 #include "assets/asset_path.h"
+#include "support/dark_pixels.h"
+#include "support/screenshot.h"
 #include "ui/theme_colors.h"
 #include "ui/theme_fonts.h"
 #include "ui/tillora_type.h"
@@ -107,6 +111,58 @@ TEST(Theme, AppliedOnceItStylesPlainWidgets)
     EXPECT_GE(outlined.sizeHint().height(), 48);
     const QImage outlinedImage = outlined.grab().toImage();
     EXPECT_EQ(outlinedImage.pixelColor(60, 0), colors::color(colors::outline));
+}
+
+TEST(Theme, AFocusedButtonDrawsARingInItsOwnShapeAndKeepsItsSizeAndLabel)
+{
+    applyTilloraTheme(*qApp);
+    QWidget page;
+    page.setProperty("tilloraRole", QStringLiteral("page"));
+    page.setAttribute(Qt::WA_StyledBackground);
+    auto* column = new QVBoxLayout(&page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(16);
+    std::vector<QPushButton*> buttons;
+    for (const char* variant : {"filled", "outlined", "text"}) {
+        auto* button = new QPushButton(QStringLiteral("Sync now"));
+        button->setProperty("variant", QString::fromLatin1(variant));
+        button->setObjectName(QString::fromLatin1(variant));
+        column->addWidget(button);
+        buttons.push_back(button);
+    }
+    page.resize(320, 240);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    // As after Tab: the window shows where the keyboard focus is.
+    page.setAttribute(Qt::WA_KeyboardFocusChange);
+    const QColor pageColour = colors::color(colors::page);
+    for (QPushButton* button : buttons) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        button->clearFocus();
+        QApplication::processEvents();
+        const QSize size = button->size();
+        const QImage plain = page.grab(button->geometry()).toImage();
+        button->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(button->hasFocus());
+        const QImage focused = page.grab(button->geometry()).toImage();
+        EXPECT_EQ(button->size(), size) << "the ring moves the layout";
+        EXPECT_NE(focused, plain) << "no focus ring";
+        // The corners stay rounded: no square box reaches into them.
+        for (const QPoint corner : {QPoint(2, 2), QPoint(size.width() - 3, 2), QPoint(2, size.height() - 3),
+                                    QPoint(size.width() - 3, size.height() - 3)})
+            EXPECT_EQ(focused.pixelColor(corner), pageColour);
+        // The ring follows the edge halfway down the side; inside it, away
+        // from the label, nothing else changes (no lighter box).
+        EXPECT_NE(focused.pixelColor(1, size.height() / 2), plain.pixelColor(1, size.height() / 2));
+        for (const QPoint inside : {QPoint(size.width() / 5, 6), QPoint(8, size.height() / 2)})
+            EXPECT_EQ(focused.pixelColor(inside), plain.pixelColor(inside));
+        test::saveScreenshot(&page, QStringLiteral("focused_button_") + button->objectName());
+    }
+    buttons[0]->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_FALSE(test::hasInkDarkPixels(page.grab(buttons[0]->geometry()).toImage())) << "the filled button's label is not white";
 }
 
 TEST(Theme, LogoAssetsRenderAsVectorImages)

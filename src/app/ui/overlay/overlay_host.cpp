@@ -110,7 +110,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         // Keys the panel left unhandled arrive here; none goes further down.
-        if (event->key() == Qt::Key_Escape && options_.dismissible)
+        if (event->key() == Qt::Key_Escape && options_.closesOnEscape)
             panel_->dismiss();
         event->accept();
     }

@@ -27,9 +27,12 @@ enum class OverlayLayer { page, top };
 
 struct OverlayOptions {
     OverlayPlacement placement = OverlayPlacement::center;
-    // A click on the barrier or Escape ends the overlay without a result.
+    // A click on the barrier ends the overlay without a result.
     bool dismissible = true;
     OverlayLayer layer = OverlayLayer::page;
+    // Escape ends it without a result: every dialog and sheet has a way out
+    // (Close, Cancel), Escape is its key, whatever a click outside does.
+    bool closesOnEscape = true;
 };
 
 // What a test script answers for an overlay about to open.
@@ -98,9 +101,10 @@ public:
         return typed<T>(open(panel, options));
     }
     // A full page over everything below it on its layer; by default it ends
-    // only from inside (no barrier to click, Escape ignored).
+    // only from inside (no barrier to click, Escape left to the page).
     template <class T>
-    QCoro::Task<std::optional<T>> showPage(Overlay<T>* panel, OverlayOptions options = {.dismissible = false})
+    QCoro::Task<std::optional<T>> showPage(Overlay<T>* panel,
+        OverlayOptions options = {.dismissible = false, .closesOnEscape = false})
     {
         options.placement = OverlayPlacement::fill;
         return typed<T>(open(panel, options));

@@ -27,6 +27,7 @@
 #include "data/tenant_store.h"
 #include "ui/localization.h"
 #include "ui/overlay/overlay_host.h"
+#include "ui/theme.h"
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
 #include "ui/widgets/account_card.h"
@@ -141,6 +142,7 @@ LoginScreen::LoginScreen(state::Container& container, OverlayHost& overlays, QWi
         "QPushButton { background: %1; color: %2; border: 1px solid %3; border-radius: 12px; min-height: 40px;"
         " padding: 0 34px; font-weight: 600; }"
         " QPushButton:hover { border-color: %4; background: %1; }"
+        " QPushButton:focus { border: 2px solid %4; padding: 0 33px; }"
         " QPushButton:disabled { color: rgba(14, 16, 48, 0.38); background: %1; }")
                                    .arg(css(colors::white), css(colors::ink), css(colors::outlineVariant),
                                        css(colors::primary)));
@@ -415,8 +417,7 @@ void LoginScreen::refresh()
     signInRing_->setVisible(busy_);
     signInLabel_->setText(l10n.t(busy_ ? QStringLiteral("Signing in…") : QStringLiteral("Sign in")));
     TilloraType::brand(15, {.color = Qt::white, .weight = 600}).applyTo(signInLabel_);
-    signIn_->setStyleSheet(busy_ ? QStringLiteral("QPushButton:disabled { background: %1; }").arg(css(colors::primary))
-                                 : QString());
+    showBusyLook(signIn_, busy_);
 
     // PIN stage.
     if (active) {

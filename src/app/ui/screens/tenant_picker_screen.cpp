@@ -12,6 +12,7 @@
 
 #include "data/tenant_store.h"
 #include "ui/localization.h"
+#include "ui/theme.h"
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
 #include "ui/widgets/boxed_notice.h"
@@ -319,9 +320,7 @@ void TenantPickerScreen::styleButtonContent()
         arrow = QPixmap::fromImage(arrow.toImage().mirrored(true, false));
     arrow.setDevicePixelRatio(2.0);
     continueArrow_->setPixmap(arrow);
-    // The busy look keeps the accent colour although the button takes no press.
-    continue_->setStyleSheet(busy_ ? QStringLiteral("QPushButton:disabled { background: %1; }").arg(htmlColor(colors::primary))
-                                   : QString());
+    showBusyLook(continue_, busy_);
 }
 
 void TenantPickerScreen::retranslate()

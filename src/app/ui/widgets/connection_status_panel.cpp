@@ -334,16 +334,20 @@ void ConnectionStatusPanel::refresh()
     QString sheet;
     if (filled) {
         content = enabled ? colors::color(colors::white) : colors::color(colors::muted);
-        sheet = QStringLiteral("QPushButton { background: %1; border: none; border-radius: 12px; }")
-                    .arg(enabled ? colors::color(colors::primary).name() : colors::color(colors::outlineVariant).name());
+        sheet = QStringLiteral("QPushButton { background: %1; border: none; border-radius: 12px; }"
+                               "QPushButton:focus { border: 2px solid %2; }")
+                    .arg(enabled ? colors::color(colors::primary).name() : colors::color(colors::outlineVariant).name(),
+                         colors::color(colors::inversePrimary).name());
     } else if (synced_) {
         content = colors::color(kGreenContent);
-        sheet = QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 12px; }")
-                    .arg(colors::withAlpha(kGreen, 0.5).name(QColor::HexArgb));
+        sheet = QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 12px; }"
+                               "QPushButton:focus { border: 2px solid %2; }")
+                    .arg(colors::withAlpha(kGreen, 0.5).name(QColor::HexArgb), colors::color(kGreen).name());
     } else {
         content = enabled ? colors::color(colors::ink) : colors::color(colors::muted);
-        sheet = QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 12px; }")
-                    .arg(colors::color(colors::outline).name());
+        sheet = QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; border-radius: 12px; }"
+                               "QPushButton:focus { border: 2px solid %2; }")
+                    .arg(colors::color(colors::outline).name(), colors::color(colors::primary).name());
     }
     syncNow_->setStyleSheet(sheet);
     if (busy)

@@ -53,13 +53,6 @@ QPixmap circledIcon(const QString& name, const QColor& circle, const QColor& col
     return out;
 }
 
-void colourText(QLabel* label, const QColor& color)
-{
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, color);
-    label->setPalette(palette);
-}
-
 // A small spinner in the place of a button's icon while its action runs.
 void showButtonSpinner(QPushButton* button, bool running, const QString& iconName, const QColor& color)
 {

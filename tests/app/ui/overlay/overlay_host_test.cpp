@@ -110,20 +110,24 @@ TEST_F(OverlayHostTest, DismissedOverlaysGiveNoResult)
         const char* name;
         OverlayPlacement placement;
         bool dismissible;
+        bool closesOnEscape;
         bool byEscape;
         bool ends;
     };
     const Case cases[] = {
-        {"dialog, barrier click", OverlayPlacement::center, true, false, true},
-        {"dialog, Escape", OverlayPlacement::center, true, true, true},
-        {"sheet, barrier click", OverlayPlacement::bottom, true, false, true},
-        {"dialog that insists, barrier click", OverlayPlacement::center, false, false, false},
-        {"dialog that insists, Escape", OverlayPlacement::center, false, true, false},
+        {"dialog, barrier click", OverlayPlacement::center, true, true, false, true},
+        {"dialog, Escape", OverlayPlacement::center, true, true, true, true},
+        {"sheet, barrier click", OverlayPlacement::bottom, true, true, false, true},
+        {"sheet, Escape", OverlayPlacement::bottom, true, true, true, true},
+        {"dialog a click outside keeps, barrier click", OverlayPlacement::center, false, true, false, false},
+        {"dialog a click outside keeps, Escape", OverlayPlacement::center, false, true, true, true},
+        {"page that keeps its keys, Escape", OverlayPlacement::fill, false, false, true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto* dialog = new NumberDialog;
-        auto result = host->open(dialog, {.placement = c.placement, .dismissible = c.dismissible});
+        auto result = host->open(dialog, {.placement = c.placement, .dismissible = c.dismissible,
+                                          .closesOnEscape = c.closesOnEscape});
         if (c.byEscape)
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         else

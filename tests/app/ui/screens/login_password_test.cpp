@@ -12,7 +12,9 @@
 #include "data/sync/auth_token.h"
 #include "data/tenant_store.h"
 #include "screen_fixture.h"
+#include "support/dark_pixels.h"
 #include "support/run_task.h"
+#include "ui/theme_colors.h"
 #include "ui/widgets/pin_confirmation.h"
 #include "ui/widgets/quick_pin_dialog.h"
 
@@ -123,6 +125,22 @@ TEST_F(LoginPasswordTest, FailuresShowTheirTextAndKeepTheFields)
         EXPECT_EQ(token(), std::nullopt);
     }
     shootAllWays(QStringLiteral("login_password_error"));
+}
+
+TEST_F(LoginPasswordTest, AfterAFailedSignInByEnterTheButtonKeepsItsWhiteLabel)
+{
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    auto* submit = find<QPushButton>("login_submit");
+    signIn(QStringLiteral("cashier"), QStringLiteral("wrong"));
+    ASSERT_TRUE(screen->isBusy());
+    EXPECT_EQ(submit->grab().toImage().pixelColor(12, submit->height() / 2), colors::color(colors::primary))
+        << "the busy button lost its accent colour";
+    ASSERT_TRUE(test::waitUntil([&] { return !screen->isBusy(); }));
+    submit->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    EXPECT_FALSE(test::hasInkDarkPixels(submit->grab().toImage())) << "the label is drawn dark on the blue";
+    shoot(QStringLiteral("login_password_failed_focus"));
 }
 
 TEST_F(LoginPasswordTest, AReplyWithOnlyAnAccessTokenSignsIn)

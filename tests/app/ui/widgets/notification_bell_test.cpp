@@ -228,6 +228,19 @@ TEST_F(NotificationBellTest, OfflinePaneTryAgainAndTheEmptyPane)
     ASSERT_TRUE(waitUntil([&] { return dialog->refreshButton()->isEnabled(); }));
 }
 
+TEST_F(NotificationBellTest, EscapeClosesTheDialogAndTheBellCountsAgain)
+{
+    seed("order_ready", "Order #1042 is ready", false);
+    start(true);
+    ASSERT_TRUE(waitUntil([&] { return bell->count() == 1; }));
+    auto* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_EQ(host->topPanel(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return bell->count() == 1; }));
+}
+
 TEST_F(NotificationBellTest, Screenshots)
 {
     seed("order_ready", "Order #1042 is ready", false);
