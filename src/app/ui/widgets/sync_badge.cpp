@@ -8,7 +8,7 @@ namespace tillora {
 namespace {
 
 struct BadgeLook {
-    TiloTone tone;
+    TilloraTone tone;
     const char* label;
     const char* icon;
 };
@@ -17,19 +17,19 @@ BadgeLook lookOf(SyncStatus status)
 {
     switch (status) {
     case SyncStatus::synced:
-        return {TiloTone::success, "Synced", "cloud-done"};
+        return {TilloraTone::success, "Synced", "cloud-done"};
     case SyncStatus::pendingPush:
-        return {TiloTone::warning, "Pending", "cloud-upload"};
+        return {TilloraTone::warning, "Pending", "cloud-upload"};
     case SyncStatus::conflict:
         break;
     }
-    return {TiloTone::error, "Conflict", "error"};
+    return {TilloraTone::error, "Conflict", "error"};
 }
 
 }  // namespace
 
 SyncBadge::SyncBadge(SyncStatus status, QWidget* parent)
-    : TiloStatusChip(l10nOf(parent).t(QString::fromLatin1(lookOf(status).label)), lookOf(status).tone,
+    : TilloraStatusChip(l10nOf(parent).t(QString::fromLatin1(lookOf(status).label)), lookOf(status).tone,
                      assetIcon(QString::fromLatin1(lookOf(status).icon)), parent),
       status_(status)
 {

@@ -1,4 +1,4 @@
-#include "ui/widgets/tilo_status_chip.h"
+#include "ui/widgets/tillora_status_chip.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -7,7 +7,7 @@
 
 #include "ui/localization.h"
 #include "ui/tillora_type.h"
-#include "ui/widgets/tilo_dot.h"
+#include "ui/widgets/tillora_dot.h"
 #include "ui/widgets/tinted_icon.h"
 
 namespace tillora {
@@ -23,29 +23,29 @@ constexpr double kLineHeight = 1.33;
 
 }  // namespace
 
-TiloStatusChip::TiloStatusChip(const QString& label, TiloTone tone, std::optional<QIcon> icon, QWidget* parent)
+TilloraStatusChip::TilloraStatusChip(const QString& label, TilloraTone tone, std::optional<QIcon> icon, QWidget* parent)
     : QWidget(parent), label_(label), tone_(tone), icon_(std::move(icon))
 {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAccessibleName(label);
 }
 
-int TiloStatusChip::labelSize() const
+int TilloraStatusChip::labelSize() const
 {
     return l10nOf(this).lang() == QLatin1String("ar") ? 13 : 12;
 }
 
-QFont TiloStatusChip::labelFont() const
+QFont TilloraStatusChip::labelFont() const
 {
     return TilloraType::brand(labelSize(), {.weight = 500, .height = kLineHeight}).font(font());
 }
 
-int TiloStatusChip::leadingSize() const
+int TilloraStatusChip::leadingSize() const
 {
     return icon_ ? kIconSize : kDotSize;
 }
 
-QSize TiloStatusChip::sizeHint() const
+QSize TilloraStatusChip::sizeHint() const
 {
     const QFont font = labelFont();
     const QFontMetricsF metrics(font);
@@ -54,7 +54,7 @@ QSize TiloStatusChip::sizeHint() const
     return QSize(qCeil(width), qCeil(lineHeight) + kPaddingY * 2);
 }
 
-QSize TiloStatusChip::minimumSizeHint() const
+QSize TilloraStatusChip::minimumSizeHint() const
 {
     // The label may shrink to an ellipsis; the dot or icon keeps its size.
     const QFontMetricsF metrics(labelFont());
@@ -62,15 +62,15 @@ QSize TiloStatusChip::minimumSizeHint() const
     return QSize(qCeil(width), sizeHint().height());
 }
 
-QString TiloStatusChip::shownLabel() const
+QString TilloraStatusChip::shownLabel() const
 {
     const int available = width() - kPaddingX * 2 - leadingSize() - kGap;
     return QFontMetrics(labelFont()).elidedText(label_, Qt::ElideRight, qMax(0, available));
 }
 
-void TiloStatusChip::paintEvent(QPaintEvent*)
+void TilloraStatusChip::paintEvent(QPaintEvent*)
 {
-    const TiloToneColors colors = toneColors(tone_);
+    const TilloraToneColors colors = toneColors(tone_);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
@@ -87,7 +87,7 @@ void TiloStatusChip::paintEvent(QPaintEvent*)
         painter.drawPixmap(QPointF(leadX, centreY - lead / 2.0),
             tintedIcon(*icon_, lead, colors.foreground, devicePixelRatioF()));
     } else {
-        TiloDot::paintDot(painter, QPointF(leadX, centreY - lead / 2.0), colors.dot, lead);
+        TilloraDot::paintDot(painter, QPointF(leadX, centreY - lead / 2.0), colors.dot, lead);
     }
 
     const int textWidth = width() - kPaddingX * 2 - lead - kGap;
@@ -100,7 +100,7 @@ void TiloStatusChip::paintEvent(QPaintEvent*)
     painter.drawText(textRect, shownLabel(), option);
 }
 
-void TiloStatusChip::changeEvent(QEvent* event)
+void TilloraStatusChip::changeEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::LocaleChange:

@@ -1,17 +1,17 @@
-#include "ui/widgets/tilo_dot.h"
+#include "ui/widgets/tillora_dot.h"
 
 #include <QPainter>
 
 namespace tillora {
 
-TiloDot::TiloDot(const QColor& color, int size, QWidget* parent) : QWidget(parent), color_(color), size_(size)
+TilloraDot::TilloraDot(const QColor& color, int size, QWidget* parent) : QWidget(parent), color_(color), size_(size)
 {
     setFixedSize(size, size);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void TiloDot::paintDot(QPainter& painter, const QPointF& topLeft, const QColor& color, double size)
+void TilloraDot::paintDot(QPainter& painter, const QPointF& topLeft, const QColor& color, double size)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -21,7 +21,7 @@ void TiloDot::paintDot(QPainter& painter, const QPointF& topLeft, const QColor& 
     painter.restore();
 }
 
-void TiloDot::paintEvent(QPaintEvent*)
+void TilloraDot::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     paintDot(painter, QPointF(0, 0), color_, size_);

@@ -6,10 +6,10 @@
 namespace tillora {
 
 // A small filled status circle; decoration only, so it takes no focus.
-class TiloDot : public QWidget {
+class TilloraDot : public QWidget {
     Q_OBJECT
 public:
-    explicit TiloDot(const QColor& color, int size = 6, QWidget* parent = nullptr);
+    explicit TilloraDot(const QColor& color, int size = 6, QWidget* parent = nullptr);
 
     QColor color() const { return color_; }
     int dotSize() const { return size_; }

@@ -1,4 +1,4 @@
-#include "ui/widgets/tilo_pill.h"
+#include "ui/widgets/tillora_pill.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -21,7 +21,7 @@ constexpr int kPaddingX = 16;
 
 }  // namespace
 
-TiloPill::TiloPill(const QString& label, bool selected, std::function<void()> onTap, const QIcon& icon, int height,
+TilloraPill::TilloraPill(const QString& label, bool selected, std::function<void()> onTap, const QIcon& icon, int height,
     QWidget* parent)
     : QAbstractButton(parent),
       onTap_(std::move(onTap)),
@@ -49,7 +49,7 @@ TiloPill::TiloPill(const QString& label, bool selected, std::function<void()> on
     });
 }
 
-void TiloPill::setSelected(bool selected)
+void TilloraPill::setSelected(bool selected)
 {
     if (selected == isChecked())
         return;
@@ -60,37 +60,37 @@ void TiloPill::setSelected(bool selected)
     animation_->start();
 }
 
-QFont TiloPill::labelFont() const
+QFont TilloraPill::labelFont() const
 {
     return TilloraType::brand(14, {.weight = 500}).font(font());
 }
 
-int TiloPill::contentWidth(const QString& text) const
+int TilloraPill::contentWidth(const QString& text) const
 {
     const int iconPart = icon().isNull() ? 0 : kIconSize + kGap;
     // Rounded up: eliding measures a little wider than the plain advance.
     return iconPart + qCeil(QFontMetricsF(labelFont()).horizontalAdvance(text)) + 1;
 }
 
-QSize TiloPill::sizeHint() const
+QSize TilloraPill::sizeHint() const
 {
     return QSize(qMax(height_, contentWidth(text()) + kPaddingX * 2), qMax(44, height_));
 }
 
-QSize TiloPill::minimumSizeHint() const
+QSize TilloraPill::minimumSizeHint() const
 {
     return QSize(qMax(44, qMin(sizeHint().width(), contentWidth(QStringLiteral("…")) + kPaddingX * 2)),
         qMax(44, height_));
 }
 
-QString TiloPill::shownLabel() const
+QString TilloraPill::shownLabel() const
 {
     const int iconPart = icon().isNull() ? 0 : kIconSize + kGap;
     const int available = width() - kPaddingX * 2 - iconPart;
     return QFontMetrics(labelFont()).elidedText(text(), Qt::ElideRight, qMax(0, available));
 }
 
-void TiloPill::paintEvent(QPaintEvent*)
+void TilloraPill::paintEvent(QPaintEvent*)
 {
     const double t = selection_;
     const QColor surface = colors::mix(colors::color(colors::white), colors::color(colors::ink), t);

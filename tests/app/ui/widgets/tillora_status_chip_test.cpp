@@ -1,4 +1,4 @@
-#include "ui/widgets/tilo_status_chip.h"
+#include "ui/widgets/tillora_status_chip.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +11,19 @@
 #include "ui/localization.h"
 #include "ui/theme.h"
 #include "ui/theme_colors.h"
-#include "ui/widgets/tilo_dot.h"
-#include "ui/widgets/tilo_pill.h"
+#include "ui/widgets/tillora_dot.h"
+#include "ui/widgets/tillora_pill.h"
 #include "ui/widgets/tinted_icon.h"
 
 namespace tillora {
 namespace {
 
-class TiloStatusChipTest : public ::testing::Test {
+class TilloraStatusChipTest : public ::testing::Test {
 protected:
     void SetUp() override { applyTilloraTheme(*qApp); }
 
     // The chip laid out at its natural size inside a page of one language.
-    static QImage render(QWidget& page, TiloStatusChip* chip)
+    static QImage render(QWidget& page, TilloraStatusChip* chip)
     {
         page.adjustSize();
         page.show();
@@ -44,25 +44,25 @@ bool hasColorNear(const QImage& image, const QRect& area, const QColor& wanted)
     return false;
 }
 
-TEST_F(TiloStatusChipTest, ToneColoursAndNames)
+TEST_F(TilloraStatusChipTest, ToneColoursAndNames)
 {
-    const TiloToneColors warning = toneColors(TiloTone::warning);
+    const TilloraToneColors warning = toneColors(TilloraTone::warning);
     EXPECT_EQ(warning.background, QColor::fromRgba(0xFFFFF3D6));
     EXPECT_EQ(warning.dot, QColor::fromRgba(0xFFF5A800));
     EXPECT_EQ(warning.foreground, QColor::fromRgba(0xFF8A5300));
-    EXPECT_EQ(toneColors(TiloTone::success).dot, QColor::fromRgba(0xFF178252));
-    EXPECT_EQ(toneColors(TiloTone::error).foreground, QColor::fromRgba(0xFFB42A2A));
-    EXPECT_EQ(toneColors(TiloTone::info).background, QColor::fromRgba(0xFFEFF1F6));
-    EXPECT_EQ(toneColors(TiloTone::neutral).dot, QColor::fromRgba(0xFF6B6C82));
-    EXPECT_EQ(toString(TiloTone::success), QStringLiteral("TiloTone.success"));
-    EXPECT_EQ(toString(TiloTone::neutral), QStringLiteral("TiloTone.neutral"));
+    EXPECT_EQ(toneColors(TilloraTone::success).dot, QColor::fromRgba(0xFF178252));
+    EXPECT_EQ(toneColors(TilloraTone::error).foreground, QColor::fromRgba(0xFFB42A2A));
+    EXPECT_EQ(toneColors(TilloraTone::info).background, QColor::fromRgba(0xFFEFF1F6));
+    EXPECT_EQ(toneColors(TilloraTone::neutral).dot, QColor::fromRgba(0xFF6B6C82));
+    EXPECT_EQ(toString(TilloraTone::success), QStringLiteral("TiloTone.success"));
+    EXPECT_EQ(toString(TilloraTone::neutral), QStringLiteral("TiloTone.neutral"));
 }
 
-TEST_F(TiloStatusChipTest, DotBeforeTheLabelInTheToneColours)
+TEST_F(TilloraStatusChipTest, DotBeforeTheLabelInTheToneColours)
 {
     QWidget page;
     auto* layout = new QHBoxLayout(&page);
-    auto* chip = new TiloStatusChip(QStringLiteral("Pending"), TiloTone::warning);
+    auto* chip = new TilloraStatusChip(QStringLiteral("Pending"), TilloraTone::warning);
     layout->addWidget(chip);
     const QImage image = render(page, chip);
     const int w = image.width() / int(chip->devicePixelRatioF());
@@ -75,11 +75,11 @@ TEST_F(TiloStatusChipTest, DotBeforeTheLabelInTheToneColours)
     EXPECT_TRUE(hasColorNear(image, QRect(20, 0, w - 28, image.height()), QColor::fromRgba(0xFF8A5300)));
 }
 
-TEST_F(TiloStatusChipTest, AnIconTakesThePlaceOfTheDot)
+TEST_F(TilloraStatusChipTest, AnIconTakesThePlaceOfTheDot)
 {
     QWidget page;
     auto* layout = new QHBoxLayout(&page);
-    auto* chip = new TiloStatusChip(QStringLiteral("Offline"), TiloTone::warning, assetIcon(QStringLiteral("close")));
+    auto* chip = new TilloraStatusChip(QStringLiteral("Offline"), TilloraTone::warning, assetIcon(QStringLiteral("close")));
     layout->addWidget(chip);
     const QImage image = render(page, chip);
     EXPECT_TRUE(chip->hasIcon());
@@ -87,12 +87,12 @@ TEST_F(TiloStatusChipTest, AnIconTakesThePlaceOfTheDot)
     EXPECT_FALSE(hasColorNear(image, QRect(0, 0, image.width(), image.height()), QColor::fromRgba(0xFFF5A800)));
 }
 
-TEST_F(TiloStatusChipTest, ArabicGetsALargerLabelAndTheDotOnTheRight)
+TEST_F(TilloraStatusChipTest, ArabicGetsALargerLabelAndTheDotOnTheRight)
 {
     QWidget page;
     applyLanguage(&page, QLocale(QLocale::Arabic));
     auto* layout = new QHBoxLayout(&page);
-    auto* chip = new TiloStatusChip(QStringLiteral("متزامن"), TiloTone::success);
+    auto* chip = new TilloraStatusChip(QStringLiteral("متزامن"), TilloraTone::success);
     layout->addWidget(chip);
     const QImage image = render(page, chip);
     const int w = image.width();
@@ -106,10 +106,10 @@ TEST_F(TiloStatusChipTest, ArabicGetsALargerLabelAndTheDotOnTheRight)
     EXPECT_EQ(chip->labelSize(), 12);
 }
 
-TEST_F(TiloStatusChipTest, ALongLabelIsCutOnOneLine)
+TEST_F(TilloraStatusChipTest, ALongLabelIsCutOnOneLine)
 {
     const QString label = QStringLiteral("Offline — will retry when back online and then some more words");
-    TiloStatusChip chip(label, TiloTone::info);
+    TilloraStatusChip chip(label, TilloraTone::info);
     const int natural = chip.sizeHint().height();
     chip.resize(120, natural);
     EXPECT_TRUE(chip.shownLabel().endsWith(QStringLiteral("…")));
@@ -120,9 +120,9 @@ TEST_F(TiloStatusChipTest, ALongLabelIsCutOnOneLine)
     EXPECT_EQ(chip.shownLabel(), label);
 }
 
-TEST_F(TiloStatusChipTest, DotIsASixPixelCircle)
+TEST_F(TilloraStatusChipTest, DotIsASixPixelCircle)
 {
-    TiloDot dot(QColor::fromRgba(0xFF178252));
+    TilloraDot dot(QColor::fromRgba(0xFF178252));
     EXPECT_EQ(dot.size(), QSize(6, 6));
     EXPECT_EQ(dot.focusPolicy(), Qt::NoFocus);
     const QImage image = dot.grab().toImage();
@@ -131,18 +131,18 @@ TEST_F(TiloStatusChipTest, DotIsASixPixelCircle)
 }
 
 // A gallery of every chip and pill in both languages, for a person to look at.
-TEST_F(TiloStatusChipTest, GalleryScreenshot)
+TEST_F(TilloraStatusChipTest, GalleryScreenshot)
 {
     const struct {
-        TiloTone tone;
+        TilloraTone tone;
         const char* en;
         const char16_t* ar;
     } chips[] = {
-        {TiloTone::success, "Synced", u"متزامن"},
-        {TiloTone::warning, "Pending", u"قيد الانتظار"},
-        {TiloTone::error, "Conflict", u"تعارض"},
-        {TiloTone::info, "Syncing…", u"جارٍ المزامنة…"},
-        {TiloTone::neutral, "Not synced yet", u"لم تتم المزامنة بعد"},
+        {TilloraTone::success, "Synced", u"متزامن"},
+        {TilloraTone::warning, "Pending", u"قيد الانتظار"},
+        {TilloraTone::error, "Conflict", u"تعارض"},
+        {TilloraTone::info, "Syncing…", u"جارٍ المزامنة…"},
+        {TilloraTone::neutral, "Not synced yet", u"لم تتم المزامنة بعد"},
     };
     QWidget gallery;
     gallery.setProperty("tilloraRole", QStringLiteral("page"));
@@ -156,30 +156,30 @@ TEST_F(TiloStatusChipTest, GalleryScreenshot)
         auto* icons = new QHBoxLayout;
         for (const auto& c : chips) {
             const QString label = arabic ? QString::fromUtf16(c.ar) : QString::fromUtf8(c.en);
-            dots->addWidget(new TiloStatusChip(label, c.tone));
-            icons->addWidget(new TiloStatusChip(label, c.tone, assetIcon(QStringLiteral("check"))));
+            dots->addWidget(new TilloraStatusChip(label, c.tone));
+            icons->addWidget(new TilloraStatusChip(label, c.tone, assetIcon(QStringLiteral("check"))));
         }
         dots->addStretch();
         icons->addStretch();
         rows->addLayout(dots);
         rows->addLayout(icons);
-        auto* narrow = new TiloStatusChip(arabic ? QStringLiteral("غير متصل — ستتم إعادة المحاولة عند عودة الاتصال")
+        auto* narrow = new TilloraStatusChip(arabic ? QStringLiteral("غير متصل — ستتم إعادة المحاولة عند عودة الاتصال")
                                                  : QStringLiteral("Offline — will retry when back online"),
-            TiloTone::warning);
+            TilloraTone::warning);
         narrow->setMaximumWidth(170);
         rows->addWidget(narrow);
         auto* pills = new QHBoxLayout;
-        pills->addWidget(new TiloPill(arabic ? QStringLiteral("عام") : QStringLiteral("General"), true, [] {},
+        pills->addWidget(new TilloraPill(arabic ? QStringLiteral("عام") : QStringLiteral("General"), true, [] {},
             assetIcon(QStringLiteral("check"))));
-        pills->addWidget(new TiloPill(arabic ? QStringLiteral("المظهر") : QStringLiteral("Appearance"), false, [] {},
+        pills->addWidget(new TilloraPill(arabic ? QStringLiteral("المظهر") : QStringLiteral("Appearance"), false, [] {},
             assetIcon(QStringLiteral("translate"))));
-        pills->addWidget(new TiloPill(arabic ? QStringLiteral("البريد") : QStringLiteral("Mail"), false, [] {}));
+        pills->addWidget(new TilloraPill(arabic ? QStringLiteral("البريد") : QStringLiteral("Mail"), false, [] {}));
         pills->addStretch();
         rows->addLayout(pills);
         column->addWidget(block);
     }
     gallery.resize(760, 340);
-    const QString path = test::saveScreenshot(&gallery, QStringLiteral("status_chips_and_pills"));
+    test::saveScreenshot(&gallery, QStringLiteral("status_chips_and_pills"));
 }
 
 }  // namespace
