@@ -9,7 +9,7 @@ namespace tillora {
 RefusedTokenReaction::RefusedTokenReaction(state::Container& container) : container_(container)
 {
     subscription_ = container_.listen(
-        syncControllerProvider, [this](const std::optional<SyncEngineState>& previous, const SyncEngineState& next) {
+        syncControllerProvider, [this](const SyncEngineState* previous, const SyncEngineState& next) {
             if (next.phase == SyncPhase::syncing) {
                 if (!previous || previous->phase != SyncPhase::syncing)
                     passToken_ = container_.read(authTokenProvider);

@@ -32,13 +32,13 @@ AppRoot::AppRoot(std::vector<state::Override> overrides, QWidget* parent)
 
     subscriptions_.push_back(bindLanguage(*container_, this));
     // Watched for the whole run, for what they do rather than their value.
-    subscriptions_.push_back(container_->listen(autoSyncProvider, [](const std::optional<bool>&, const bool&) {}));
+    subscriptions_.push_back(container_->listen(autoSyncProvider, [](const bool*, const bool&) {}));
     refusedToken_ = std::make_unique<RefusedTokenReaction>(*container_);
-    subscriptions_.push_back(container_->listen(appLockedProvider, [this](const std::optional<bool>&, const bool&) {
+    subscriptions_.push_back(container_->listen(appLockedProvider, [this](const bool*, const bool&) {
         placeIncomingCall(false);
     }));
     subscriptions_.push_back(container_->listen(
-        rootRouteProvider, [this](const std::optional<RootRoute>&, const RootRoute& next) { showRoute(next); }, true));
+        rootRouteProvider, [this](const RootRoute*, const RootRoute& next) { showRoute(next); }, true));
 }
 
 AppRoot::~AppRoot()

@@ -26,8 +26,7 @@ void applyLanguage(QWidget* root, const QLocale& locale)
 state::Subscription bindLanguage(state::Container& container, QWidget* root)
 {
     applyLanguage(root, QLocale(container.read(localeProvider)));
-    return container.listen(localeProvider, [root = QPointer<QWidget>(root)](const std::optional<QString>&,
-                                                const QString& code) {
+    return container.listen(localeProvider, [root = QPointer<QWidget>(root)](const QString*, const QString& code) {
         if (root)
             applyLanguage(root, QLocale(code));
     });

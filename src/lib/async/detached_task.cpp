@@ -21,16 +21,20 @@ QCoro::Task<> guarded(QCoro::Task<> task, QString tag)
     try {
         co_await std::move(task);
     } catch (...) {
-        auto error = std::current_exception();
-        try {
-            failureHandler()(tag, error);
-        } catch (...) {
-            // The handler is the last stop; nothing above would catch it.
-        }
+        reportDetachedFailure(tag, std::current_exception());
     }
 }
 
 }  // namespace
+
+void reportDetachedFailure(const QString& tag, std::exception_ptr error)
+{
+    try {
+        failureHandler()(tag, error);
+    } catch (...) {
+        // The handler is the last stop; nothing above would catch it.
+    }
+}
 
 void setDetachedFailureHandler(DetachedFailureHandler handler)
 {

@@ -14,6 +14,10 @@ using DetachedFailureHandler = std::function<void(const QString& tag, std::excep
 
 void setDetachedFailureHandler(DetachedFailureHandler handler);
 
+// Hands a failure nobody else can take (a detached task's, a listener's) to
+// the handler.
+void reportDetachedFailure(const QString& tag, std::exception_ptr error);
+
 // Starts a task nobody waits for. QCoro would drop its exception silently;
 // this logs it under `tag` instead.
 void runDetached(QCoro::Task<> task, const QString& tag);

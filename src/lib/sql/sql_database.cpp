@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QTimer>
+
 namespace tillora::sql {
 
 namespace detail {
@@ -218,19 +220,19 @@ void WatchBase::changed(const QSet<QString>& tables, quint64 sequence)
 
 void WatchBase::schedule()
 {
+    auto front = front_.lock();
+    if (!front)
+        return;
     scheduled_ = true;
-    if (delay_.count() <= 0) {
-        auto front = front_.lock();
-        if (!front)
-            return;
-        std::weak_ptr<WatchBase> weak = shared_from_this();
-        front->later([weak] {
-            if (auto watch = weak.lock())
-                watch->fire();
-        });
-    } else {
-        timer_.start(delay_, [this] { fire(); });
-    }
+    std::weak_ptr<WatchBase> weak = shared_from_this();
+    auto fire = [weak] {
+        if (auto watch = weak.lock())
+            watch->fire();
+    };
+    if (delay_.count() <= 0)
+        front->later(std::move(fire));
+    else
+        QTimer::singleShot(delay_, front->context.get(), std::move(fire));
 }
 
 void WatchBase::fire()

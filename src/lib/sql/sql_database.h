@@ -16,7 +16,6 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
-#include "async/clock.h"
 #include "async/detached_task.h"
 #include "sql/sql_error.h"
 #include "sql/sql_session.h"
@@ -49,6 +48,7 @@ struct SqlDatabaseOptions {
     QStringList beforeOpen;
     // How long a query stream waits after a write before it runs again, so a
     // burst of writes gives one refresh. Zero: at the next turn of the loop.
+    // Real time, not the injectable clock: it paces the layer's own work.
     std::chrono::milliseconds watchDelay{16};
 };
 
@@ -204,7 +204,6 @@ private:
     void fire();
 
     std::chrono::milliseconds delay_;
-    Timer timer_;
     QSet<QString> reads_;
     bool knowsReads_ = false;
     quint64 seen_ = 0;
@@ -218,7 +217,8 @@ template <class T>
 class Watch final : public WatchBase {
 public:
     using Query = std::function<T(SqlSession&)>;
-    using OnData = std::function<void(const T&)>;
+    // Gets each result to keep: the rows are moved, never copied.
+    using OnData = std::function<void(T)>;
     using OnError = std::function<void(std::exception_ptr)>;
 
     Watch(std::weak_ptr<DatabaseFront> front, std::chrono::milliseconds delay, Query query, OnData onData,
@@ -269,7 +269,7 @@ private:
         if (outcome) {
             watch->finished(std::move(outcome->reads), outcome->sequence);
             if (!watch->cancelled() && watch->onData_)
-                watch->onData_(outcome->value);
+                watch->onData_(std::move(outcome->value));
         } else {
             watch->finished(std::nullopt, 0);
             if (!watch->cancelled() && watch->onError_)
@@ -345,10 +345,11 @@ public:
     }
 
     // Delivers the query's result at once and again after every committed
-    // write to a table it read. Errors go to onError; the stream stays and
-    // tries again after the next write.
+    // write to a table it read, handing each result over to onData (moved,
+    // not copied). Errors go to onError; the stream stays and tries again
+    // after the next write.
     template <class T>
-    SqlWatch watch(std::function<T(SqlSession&)> query, std::function<void(const T&)> onData,
+    SqlWatch watch(std::function<T(SqlSession&)> query, std::function<void(T)> onData,
                    std::function<void(std::exception_ptr)> onError = {}) const
     {
         auto watch = std::make_shared<detail::Watch<T>>(front_, front_->options.watchDelay, std::move(query),

@@ -1,17 +1,26 @@
 #include "state/container.h"
 
+#include <sstream>
+
 #include <QTimer>
+#include <QtGlobal>
 
 namespace tillora::state {
 
 Container::Container(std::vector<Override> overrides)
+    : thread_(std::this_thread::get_id()), life_(std::make_shared<int>(0))
 {
-    for (auto& item : overrides)
-        overrides_[item.target] = std::move(item.replacement);
+    for (auto& item : overrides) {
+        const auto* target = item.target;
+        overrides_[target] = std::move(item);
+    }
 }
 
 Container::~Container()
 {
+    assertThread();
+    // Coroutines resumed by the disposals below see the container as gone.
+    life_.reset();
     tearingDown_ = true;
     // Keep every node alive until all have run their disposers, so that no
     // disposer sees a half-destroyed neighbour.
@@ -21,13 +30,22 @@ Container::~Container()
     nodes_.clear();
 }
 
+void Container::wrongThread(const std::string& holder) const
+{
+    std::ostringstream thread;
+    thread << std::this_thread::get_id();
+    qFatal("state container used off its thread (from thread %s%s%s)", thread.str().c_str(),
+           holder.empty() ? "" : ", holder ", holder.c_str());
+}
+
 std::shared_ptr<NodeBase> Container::nodeForBase(const ProviderBase& provider)
 {
+    assertThread(provider.name());
     if (auto found = nodes_.find(&provider); found != nodes_.end())
         return found->second;
     const ProviderBase* source = &provider;
     if (auto replaced = overrides_.find(&provider); replaced != overrides_.end())
-        source = replaced->second.get();
+        source = replaced->second.replacement.get();
     auto node = source->createNode(*this, provider);
     nodes_.emplace(&provider, node);
     return node;
@@ -35,14 +53,17 @@ std::shared_ptr<NodeBase> Container::nodeForBase(const ProviderBase& provider)
 
 void Container::invalidate(const ProviderBase& provider)
 {
+    assertThread(provider.name());
     if (auto found = nodes_.find(&provider); found != nodes_.end()) {
-        found->second->markStale();
+        auto node = found->second;
+        node->markStale();
         flush();
     }
 }
 
 bool Container::exists(const ProviderBase& provider) const
 {
+    assertThread(provider.name());
     return nodes_.count(&provider) > 0;
 }
 
@@ -90,6 +111,7 @@ void Container::scheduleCollection()
 
 void Container::collectUnused()
 {
+    assertThread();
     collectionScheduled_ = false;
     while (!disposalCandidates_.empty()) {
         auto candidates = std::move(disposalCandidates_);

@@ -1,19 +1,42 @@
 #include "state/node.h"
 
+#include <QString>
+
+#include "async/detached_task.h"
 #include "state/container.h"
 #include "state/provider_base.h"
 #include "state/ref.h"
 
 namespace tillora::state {
 
-NodeBase::NodeBase(Container& container, const ProviderBase& key) : container_(container), key_(key) {}
+void reportHolderFailure(const std::string& what, const std::string& holder, std::exception_ptr error)
+{
+    reportDetachedFailure(QStringLiteral("%1 of holder %2").arg(QString::fromStdString(what), QString::fromStdString(holder)),
+                          std::move(error));
+}
+
+NodeBase::NodeBase(Container& container, const ProviderBase& key)
+    : keyOwner_(key.owner()), container_(container), key_(key)
+{
+}
 
 NodeBase::~NodeBase() = default;
 
+const std::string& NodeBase::name() const
+{
+    return key_.name();
+}
+
+void NodeBase::checkThread() const
+{
+    container_.assertThread();
+}
+
 void NodeBase::ensureFresh()
 {
+    checkThread();
     if (disposed_)
-        throw DisposedRefError(std::string("holder ") + key_.name() + " was disposed");
+        throw DisposedRefError("holder " + name() + " was disposed");
     if (stale_)
         rebuild();
 }
@@ -29,7 +52,7 @@ void NodeBase::markStale()
 void NodeBase::rebuild()
 {
     if (building_)
-        throw CircularDependencyError(std::string("holder ") + key_.name() + " depends on itself");
+        throw CircularDependencyError("holder " + name() + " depends on itself");
     auto keep = shared_from_this();
     building_ = true;
     stale_ = false;
@@ -41,6 +64,7 @@ void NodeBase::rebuild()
     try {
         performBuild(ref);
     } catch (...) {
+        // The failure is the holder's value now: readers get it rethrown.
         setBuildError(std::current_exception());
     }
     building_ = false;
@@ -58,7 +82,7 @@ void NodeBase::endGeneration()
     keepAliveCount_ = 0;
     auto dependencies = std::move(dependencies_);
     dependencies_.clear();
-    for (auto* dependency : dependencies) {
+    for (auto& [dependency, seen] : dependencies) {
         dependency->dependents_.erase(this);
         container_.considerDisposal(*dependency);
     }
@@ -68,6 +92,7 @@ void NodeBase::dispose()
 {
     if (disposed_)
         return;
+    checkThread();
     auto keep = shared_from_this();
     disposed_ = true;
     endGeneration();
@@ -77,8 +102,8 @@ void NodeBase::dispose()
 
 void NodeBase::addDependency(NodeBase& dependency)
 {
-    if (dependencies_.insert(&dependency).second)
-        dependency.dependents_.insert(this);
+    dependencies_[&dependency] = dependency.version_;
+    dependency.dependents_.insert(this);
 }
 
 void NodeBase::addDisposer(std::function<void()> disposer)
@@ -94,24 +119,43 @@ void NodeBase::addKeepAlive(std::uint64_t generation)
 
 void NodeBase::removeKeepAlive(std::uint64_t generation)
 {
+    checkThread();
     if (generation != generation_ || keepAliveCount_ == 0)
         return;
     --keepAliveCount_;
     container_.considerDisposal(*this);
 }
 
-void NodeBase::notifyDependents()
+void NodeBase::valueChanged()
 {
-    auto dependents = dependents_;
-    for (auto* dependent : dependents)
+    ++version_;
+    // Computations waiting for this value go on first, and read it; they
+    // need no rebuild for it.
+    onChanged();
+    std::vector<NodeBase*> due;
+    for (auto* dependent : dependents_) {
+        const auto seen = dependent->dependencies_.find(this);
+        if (seen == dependent->dependencies_.end() || seen->second != version_)
+            due.push_back(dependent);
+    }
+    for (auto* dependent : due)
         dependent->markStale();
-    container_.flush();
+}
+
+void NodeBase::listenerAdded()
+{
+    ++listenerCount_;
 }
 
 void NodeBase::listenerRemoved()
 {
     --listenerCount_;
     container_.considerDisposal(*this);
+}
+
+void NodeBase::flushContainer()
+{
+    container_.flush();
 }
 
 }  // namespace tillora::state

@@ -1,16 +1,15 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "state/ref.h"
 
 namespace tillora::state {
 
-template <class N>
-class NotifierProvider;
-template <class N>
-class AsyncNotifierProvider;
+template <class N, class Kind>
+class NotifierProviderOf;
 
 // What every notifier shares: the state it owns (a plain value, or an
 // AsyncValue for asynchronous notifiers), set through setState, and the Ref
@@ -20,13 +19,20 @@ class NotifierBase {
 public:
     virtual ~NotifierBase() = default;
 
-    // The current state; throws DisposedRefError once the holder is gone.
+    // The current state, rebuilt first when what it watches has changed.
+    // Rethrows the error of a build that failed; throws NoValueError when
+    // read inside the first build, before there is a state, and
+    // DisposedRefError once the holder is gone.
     const V& state() const
     {
         auto node = node_.lock();
         if (!node || node->isDisposed())
             throw DisposedRefError("notifier's holder was disposed");
-        return *node->peek();
+        if (!node->isBuilding())
+            node->ensureFresh();
+        if (!node->peek() && !node->error())
+            throw NoValueError("holder " + node->name() + " has no state yet: it was read during its first build");
+        return node->current();
     }
     bool mounted() const
     {
@@ -46,13 +52,11 @@ protected:
     Ref ref() const { return *ref_; }
 
 private:
-    template <class N>
-    friend class NotifierProvider;
-    template <class N>
-    friend class AsyncNotifierProvider;
+    template <class N, class Kind>
+    friend class NotifierProviderOf;
 
     std::weak_ptr<ValueNode<V>> node_;
-    std::shared_ptr<Ref> ref_;
+    std::optional<Ref> ref_;
 };
 
 }  // namespace tillora::state

@@ -4,6 +4,9 @@
 #include <memory>
 #include <utility>
 
+#include <qcoro/qcorotask.h>
+
+#include "state/async_node.h"
 #include "state/notifier_base.h"
 #include "state/ref.h"
 
@@ -19,27 +22,60 @@ public:
     virtual T build(Ref& ref) = 0;
 };
 
+// A notifier whose state is asynchronous: `build` is a coroutine, and the
+// operations set loading, data or error states themselves.
+template <class T>
+class AsyncNotifier : public NotifierBase<AsyncValue<T>> {
+public:
+    using Data = T;
+    using State = AsyncValue<T>;
+    virtual QCoro::Task<T> build(Ref ref) = 0;
+};
+
+// How a notifier's build reaches its node: at once for a plain notifier...
 template <class N>
-class NotifierProvider : public ProviderBase {
+struct PlainNotifierKind {
+    using Node = ValueNode<typename N::State>;
+    static void build(Node& node, const std::shared_ptr<N>& notifier, Ref& ref) { node.setValue(notifier->build(ref)); }
+};
+
+// ...as a computation for an asynchronous one.
+template <class N>
+struct AsyncNotifierKind {
+    using Node = AsyncNode<typename N::Data>;
+    static void build(Node& node, const std::shared_ptr<N>& notifier, Ref& ref) { node.begin(run(notifier, ref)); }
+
+    // Holds the notifier for as long as its build runs, so `this` inside the
+    // build stays valid even if the holder is disposed meanwhile.
+    static QCoro::Task<typename N::Data> run(std::shared_ptr<N> notifier, Ref ref)
+    {
+        co_return co_await notifier->build(ref);
+    }
+};
+
+// A holder whose state a notifier object owns. `Kind` says whether the
+// notifier's build is plain or a coroutine; use the two names below.
+template <class N, class Kind>
+class NotifierProviderOf : public ProviderBase {
 public:
     using State = typename N::State;
     using Value = State;
     using Factory = std::function<std::shared_ptr<N>()>;
 
-    class Node : public ValueNode<State> {
+    class Node : public Kind::Node {
     public:
-        Node(Container& container, const ProviderBase& key, Factory factory)
-            : ValueNode<State>(container, key), notifier_(factory())
+        Node(Container& container, const ProviderBase& key, const Factory& factory)
+            : Kind::Node(container, key), notifier_(factory())
         {
         }
 
-        std::shared_ptr<N> notifier() { return notifier_; }
+        std::shared_ptr<N> notifier() const { return notifier_; }
 
     protected:
         void performBuild(Ref& ref) override
         {
-            notifier_->ref_ = std::make_shared<Ref>(ref);
-            this->setValue(notifier_->build(ref));
+            notifier_->ref_ = ref;
+            Kind::build(*this, notifier_, ref);
         }
 
     private:
@@ -47,8 +83,9 @@ public:
     };
 
     // An empty factory makes a default-constructed N.
-    explicit NotifierProvider(Factory factory = {}, ProviderOptions options = {})
-        : ProviderBase(options), factory_(factory ? std::move(factory) : Factory([] { return std::make_shared<N>(); }))
+    explicit NotifierProviderOf(Factory factory = {}, ProviderOptions options = {})
+        : ProviderBase(std::move(options)),
+          factory_(factory ? std::move(factory) : Factory([] { return std::make_shared<N>(); }))
     {
     }
 
@@ -62,11 +99,16 @@ public:
     // A fake notifier (a subclass of N) for tests.
     Override overrideWith(Factory factory) const
     {
-        return {this, std::make_shared<NotifierProvider>(std::move(factory), ProviderOptions{name(), autoDispose()})};
+        return replacedBy(std::make_shared<NotifierProviderOf>(std::move(factory), options()));
     }
 
 private:
     Factory factory_;
 };
+
+template <class N>
+using NotifierProvider = NotifierProviderOf<N, PlainNotifierKind<N>>;
+template <class N>
+using AsyncNotifierProvider = NotifierProviderOf<N, AsyncNotifierKind<N>>;
 
 }  // namespace tillora::state

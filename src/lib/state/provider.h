@@ -30,7 +30,7 @@ public:
     };
 
     explicit Provider(Build build, ProviderOptions options = {})
-        : ProviderBase(options), build_(std::move(build))
+        : ProviderBase(std::move(options)), build_(std::move(build))
     {
     }
 
@@ -41,7 +41,7 @@ public:
 
     Override overrideWith(Build build) const
     {
-        return {this, std::make_shared<Provider>(std::move(build), ProviderOptions{name(), autoDispose()})};
+        return replacedBy(std::make_shared<Provider>(std::move(build), options()));
     }
 
     Override overrideWithValue(T value) const

@@ -43,6 +43,8 @@ bool Ref::mounted() const
 NodeBase& Ref::self() const
 {
     auto node = state_->node.lock();
+    if (node)
+        node->checkThread();
     if (!state_->active || !node || node->isDisposed() || node->generation() != state_->generation)
         throw DisposedRefError("this holder was rebuilt or disposed");
     return *node;

@@ -43,40 +43,42 @@ public:
     bool mounted() const;
     Container& container() const { return self().container(); }
 
-    // Reads the value and rebuilds this holder when it changes.
-    template <class P>
-    typename P::Value watch(const P& provider) const
+    // Reads the value and rebuilds this holder when it changes. The
+    // reference is the holder's own value, valid as Container::read says.
+    template <class X>
+    const typename ProviderOf<X>::Value& watch(const X& provider) const
     {
         auto me = self().shared_from_this();
         auto node = me->container().nodeFor(provider);
         node->ensureFresh();
         me->addDependency(*node);
-        return node->get();
+        return node->current();
     }
 
-    template <class P>
-    typename P::Value read(const P& provider) const
+    template <class X>
+    const typename ProviderOf<X>::Value& read(const X& provider) const
     {
         return self().container().read(provider);
     }
 
-    template <class P>
-    auto notifier(const P& provider) const
+    template <class X>
+    auto notifier(const X& provider) const
     {
         return self().container().notifier(provider);
     }
 
     // A listener that lives as long as this computation.
-    template <class P, class F>
-    void listen(const P& provider, F&& listener, bool fireImmediately = false) const
+    template <class X, class F>
+    void listen(const X& provider, F&& listener, bool fireImmediately = false, ErrorListener onError = {}) const
     {
         auto& me = self();
         auto subscription = std::make_shared<Subscription>(
-            me.container().listen(provider, std::forward<F>(listener), fireImmediately));
+            me.container().listen(provider, std::forward<F>(listener), fireImmediately, std::move(onError)));
         me.addDisposer([subscription] { subscription->close(); });
     }
 
     void invalidate(const ProviderBase& provider) const { self().container().invalidate(provider); }
+    void invalidate(const std::shared_ptr<const ProviderBase>& member) const { invalidate(*member); }
     void invalidateSelf() const;
 
     void onDispose(std::function<void()> callback) const;

@@ -4,8 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "state/async_node.h"
 #include "state/async_value.h"
-#include "state/future_provider.h"
 #include "state/ref.h"
 
 namespace tillora::state {
@@ -20,6 +20,7 @@ public:
     {
     }
 
+    // Takes the value over: pass it with std::move and nothing is copied.
     void add(T value) const
     {
         if (auto node = live())
@@ -44,10 +45,10 @@ private:
     std::uint64_t generation_;
 };
 
-// A holder fed by a stream of events (a Qt signal, a timer): `build` connects
-// the source to the sink and registers the disconnection with ref.onDispose.
-// It reads as loading until the first event. Every event notifies, also one
-// equal to the last.
+// A holder fed by a stream of events (a Qt signal, a timer, a query):
+// `build` connects the source to the sink and registers the disconnection
+// with ref.onDispose. It reads as loading until the first event. An event
+// equal to the value the holder has changes nothing and tells nobody.
 template <class T>
 class StreamProvider : public ProviderBase {
 public:
@@ -65,7 +66,7 @@ public:
     protected:
         void performBuild(Ref& ref) override
         {
-            const auto& previous = this->peek();
+            const auto* previous = this->peek();
             this->setValue(previous ? previous->reloading() : AsyncValue<T>::loading());
             build_(ref, StreamSink<T>(std::static_pointer_cast<AsyncNode<T>>(this->shared_from_this()),
                                       this->generation()));
@@ -76,7 +77,7 @@ public:
     };
 
     explicit StreamProvider(Build build, ProviderOptions options = {})
-        : ProviderBase(options), build_(std::move(build))
+        : ProviderBase(std::move(options)), build_(std::move(build))
     {
     }
 
@@ -87,7 +88,7 @@ public:
 
     Override overrideWith(Build build) const
     {
-        return {this, std::make_shared<StreamProvider>(std::move(build), ProviderOptions{name(), autoDispose()})};
+        return replacedBy(std::make_shared<StreamProvider>(std::move(build), options()));
     }
 
 private:

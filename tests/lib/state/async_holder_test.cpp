@@ -139,12 +139,11 @@ const StreamProvider<bool> linkProvider(
     },
     {.name = "link"});
 
-TEST(AsyncHolderTest, StreamHolderDeliversEveryEventWithPreviousValue)
+TEST(AsyncHolderTest, StreamHolderDeliversEveryChangeWithPreviousValue)
 {
     Container container;
     std::vector<std::pair<bool, bool>> edges;  // (previous data, next data)
-    auto subscription = container.listen(linkProvider, [&](const std::optional<AsyncValue<bool>>& previous,
-                                                          const AsyncValue<bool>& next) {
+    auto subscription = container.listen(linkProvider, [&](const AsyncValue<bool>* previous, const AsyncValue<bool>& next) {
         const bool before = previous && previous->valueOrNull() && *previous->valueOrNull();
         edges.emplace_back(before, *next.valueOrNull());
     });
@@ -152,10 +151,9 @@ TEST(AsyncHolderTest, StreamHolderDeliversEveryEventWithPreviousValue)
     pushLink(true);
     pushLink(true);
     pushLink(false);
-    ASSERT_EQ(edges.size(), 3u);
+    ASSERT_EQ(edges.size(), 2u) << "an event equal to the value held changes nothing";
     EXPECT_EQ(edges[0], std::make_pair(false, true));
-    EXPECT_EQ(edges[1], std::make_pair(true, true)) << "equal events are not filtered";
-    EXPECT_EQ(edges[2], std::make_pair(true, false));
+    EXPECT_EQ(edges[1], std::make_pair(true, false));
 }
 
 TEST(AsyncHolderTest, RefOfARebuiltHolderIsNoLongerMounted)

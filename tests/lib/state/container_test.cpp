@@ -86,7 +86,10 @@ TEST_F(ContainerTest, ListenerGetsPreviousAndNextOncePerChange)
     Container container;
     std::vector<std::pair<std::optional<int>, int>> seen;
     auto subscription = container.listen(
-        doubledProvider, [&](const std::optional<int>& previous, const int& next) { seen.emplace_back(previous, next); },
+        doubledProvider,
+        [&](const int* previous, const int& next) {
+            seen.emplace_back(previous ? std::optional<int>(*previous) : std::nullopt, next);
+        },
         /*fireImmediately=*/true);
     container.notifier(counterProvider)->increment();
     container.notifier(counterProvider)->increment();
@@ -123,8 +126,9 @@ const Family<int, Provider<QString>> labelProvider([](const int& id) {
 TEST_F(ContainerTest, FamilyKeysByArgument)
 {
     Container container;
-    EXPECT_EQ(&labelProvider(3), &labelProvider(3));
-    EXPECT_NE(&labelProvider(3), &labelProvider(4));
+    const auto three = labelProvider(3);
+    EXPECT_EQ(three, labelProvider(3));
+    EXPECT_NE(three, labelProvider(4));
     EXPECT_EQ(container.read(labelProvider(3)), QStringLiteral("item 3"));
     EXPECT_EQ(container.read(labelProvider(4)), QStringLiteral("item 4"));
 }

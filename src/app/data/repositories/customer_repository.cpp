@@ -22,7 +22,7 @@ QCoro::Task<CustomerRow> CustomerRepository::create(QString name, std::optional<
     co_return co_await database->sql().run([&](sql::SqlSession& s) { return customersTable.insertReturning(s, row); });
 }
 
-sql::SqlWatch CustomerRepository::watchAll(std::function<void(const std::vector<CustomerRow>&)> onData,
+sql::SqlWatch CustomerRepository::watchAll(std::function<void(std::vector<CustomerRow>)> onData,
                                            std::function<void(std::exception_ptr)> onError) const
 {
     return database_->sql().watch<std::vector<CustomerRow>>(

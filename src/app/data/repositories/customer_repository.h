@@ -23,7 +23,7 @@ public:
     QCoro::Task<CustomerRow> create(QString name, std::optional<QString> phone,
                                     std::optional<QString> phoneCountryIsoCode, std::optional<QString> address) const;
     // Every customer not deleted, pushed and pending alike, unsorted.
-    sql::SqlWatch watchAll(std::function<void(const std::vector<CustomerRow>&)> onData,
+    sql::SqlWatch watchAll(std::function<void(std::vector<CustomerRow>)> onData,
                            std::function<void(std::exception_ptr)> onError = {}) const;
     // Pending customers, oldest first.
     QCoro::Task<std::vector<CustomerRow>> getPendingPush() const;

@@ -208,14 +208,14 @@ QCoro::Task<std::vector<OrderRow>> OrderRepository::getPendingPush() const
     co_return co_await database->sql().run([](sql::SqlSession& s) { return selectPending(s, false); });
 }
 
-sql::SqlWatch OrderRepository::watchPendingPush(std::function<void(const std::vector<OrderRow>&)> onData,
+sql::SqlWatch OrderRepository::watchPendingPush(std::function<void(std::vector<OrderRow>)> onData,
                                                 std::function<void(std::exception_ptr)> onError) const
 {
     return database_->sql().watch<std::vector<OrderRow>>([](sql::SqlSession& s) { return selectPending(s, true); },
                                                          std::move(onData), std::move(onError));
 }
 
-sql::SqlWatch OrderRepository::watchPendingPushCount(std::function<void(const qint64&)> onData,
+sql::SqlWatch OrderRepository::watchPendingPushCount(std::function<void(qint64)> onData,
                                                      std::function<void(std::exception_ptr)> onError) const
 {
     return database_->sql().watch<qint64>(

@@ -51,9 +51,9 @@ public:
     // Pending sales, oldest first (by the stored order_date text).
     QCoro::Task<std::vector<OrderRow>> getPendingPush() const;
     // The same, newest first, again after every change to orders.
-    sql::SqlWatch watchPendingPush(std::function<void(const std::vector<OrderRow>&)> onData,
+    sql::SqlWatch watchPendingPush(std::function<void(std::vector<OrderRow>)> onData,
                                    std::function<void(std::exception_ptr)> onError = {}) const;
-    sql::SqlWatch watchPendingPushCount(std::function<void(const qint64&)> onData,
+    sql::SqlWatch watchPendingPushCount(std::function<void(qint64)> onData,
                                         std::function<void(std::exception_ptr)> onError = {}) const;
 
     // The body to post for a stored sale: the snapshot form for a sale with a

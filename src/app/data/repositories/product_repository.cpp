@@ -116,7 +116,7 @@ QCoro::Task<std::optional<Product>> ProductRepository::getByUuid(QString uuid) c
     co_return co_await database->sql().run([&](sql::SqlSession& s) { return productWhere(s, "uuid", uuid); });
 }
 
-sql::SqlWatch ProductRepository::watchAll(std::function<void(const std::vector<Product>&)> onData,
+sql::SqlWatch ProductRepository::watchAll(std::function<void(std::vector<Product>)> onData,
                                           std::function<void(std::exception_ptr)> onError) const
 {
     return database_->sql().watch<std::vector<Product>>(
@@ -124,7 +124,7 @@ sql::SqlWatch ProductRepository::watchAll(std::function<void(const std::vector<P
         std::move(onData), std::move(onError));
 }
 
-sql::SqlWatch ProductRepository::watchConflicts(std::function<void(const std::vector<Product>&)> onData,
+sql::SqlWatch ProductRepository::watchConflicts(std::function<void(std::vector<Product>)> onData,
                                                 std::function<void(std::exception_ptr)> onError) const
 {
     return database_->sql().watch<std::vector<Product>>(

@@ -28,10 +28,10 @@ public:
     QCoro::Task<std::optional<Product>> getByUuid(QString uuid) const;
 
     // Every product not deleted by the cloud, unsorted.
-    sql::SqlWatch watchAll(std::function<void(const std::vector<Product>&)> onData,
+    sql::SqlWatch watchAll(std::function<void(std::vector<Product>)> onData,
                            std::function<void(std::exception_ptr)> onError = {}) const;
     // Every product in conflict, deleted ones included.
-    sql::SqlWatch watchConflicts(std::function<void(const std::vector<Product>&)> onData,
+    sql::SqlWatch watchConflicts(std::function<void(std::vector<Product>)> onData,
                                  std::function<void(std::exception_ptr)> onError = {}) const;
 
     // Settles a conflict with the cloud item stored with it.

@@ -10,13 +10,13 @@ std::shared_ptr<Repository> overDatabase(state::Ref& ref)
     return std::make_shared<Repository>(ref.watch(appDatabaseProvider));
 }
 
-using ProductStream = sql::SqlWatch (ProductRepository::*)(std::function<void(const std::vector<Product>&)>,
+using ProductStream = sql::SqlWatch (ProductRepository::*)(std::function<void(std::vector<Product>)>,
                                                           std::function<void(std::exception_ptr)>) const;
 
 void feed(state::Ref& ref, state::StreamSink<std::vector<Product>> sink, ProductStream stream)
 {
     auto repository = ref.watch(productRepositoryProvider);
-    auto watch = ((*repository).*stream)([sink](const std::vector<Product>& rows) { sink.add(rows); },
+    auto watch = ((*repository).*stream)([sink](std::vector<Product> rows) { sink.add(std::move(rows)); },
                                          [sink](std::exception_ptr error) { sink.addError(error); });
     ref.onDispose([watch]() mutable { watch.cancel(); });
 }

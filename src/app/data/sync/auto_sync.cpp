@@ -24,15 +24,15 @@ bool holdsTrue(const state::AsyncValue<bool>* value)
 bool AutoSync::build(state::Ref& ref)
 {
     state::Container* container = &ref.container();
-    ref.listen(connectivityStreamProvider, [container](const std::optional<state::AsyncValue<bool>>& previous,
+    ref.listen(connectivityStreamProvider, [container](const state::AsyncValue<bool>* previous,
                                                        const state::AsyncValue<bool>& next) {
         if (container->read(manualOfflineProvider))
             return;
         // Only the false → true edge counts; a loading start reads as false.
-        if (holdsTrue(&next) && !holdsTrue(previous ? &*previous : nullptr))
+        if (holdsTrue(&next) && !holdsTrue(previous))
             startPass(*container);
     });
-    ref.listen(manualOfflineProvider, [container](const std::optional<bool>& previous, const bool& next) {
+    ref.listen(manualOfflineProvider, [container](const bool* previous, const bool& next) {
         if (!(previous && *previous && !next))
             return;
         auto link = container->read(connectivityStreamProvider);

@@ -57,7 +57,7 @@ QCoro::Task<bool> isDoneFor(state::Ref ref, std::optional<qint64> branchId)
 
 state::FutureProvider<bool> initialDownloadDoneFor(const std::optional<qint64>& branchId)
 {
-    return state::FutureProvider<bool>([branchId](state::Ref ref) { return isDoneFor(std::move(ref), branchId); },
+    return state::FutureProvider<bool>(&isDoneFor, branchId,
                                        {.name = "initialDownloadDoneProvider", .autoDispose = true});
 }
 

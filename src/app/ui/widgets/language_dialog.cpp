@@ -357,7 +357,7 @@ LanguageDialog::LanguageDialog(state::Container& container, QWidget* parent)
     footer->addWidget(cancel);
     layout->addLayout(footer);
 
-    localeSubscription_ = container_.listen(localeProvider, [this](const std::optional<QString>&, const QString&) {
+    localeSubscription_ = container_.listen(localeProvider, [this](const QString*, const QString&) {
         rebuild();
     });
     rebuild();

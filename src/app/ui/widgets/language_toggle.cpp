@@ -41,7 +41,7 @@ LanguageToggle::LanguageToggle(state::Container& container, QWidget* parent)
     connect(this, &QPushButton::clicked, this, [this] {
         runDetached(openLanguageDialog(&container_, QPointer<QWidget>(this)), QStringLiteral("language-dialog"));
     });
-    localeSubscription_ = container_.listen(localeProvider, [this](const std::optional<QString>&, const QString&) {
+    localeSubscription_ = container_.listen(localeProvider, [this](const QString*, const QString&) {
         refresh();
     });
     refresh();
