@@ -36,32 +36,37 @@ QString signInErrorText(std::exception_ptr error)
     }
 }
 
-QCoro::Task<std::optional<QString>> signInWithPassword(state::Container& container, QString identifier,
+QCoro::Task<std::optional<QString>> signInWithPassword(state::WeakContainer container, QString identifier,
                                                        QString password, QuickPinQuestion askQuickPin,
                                                        StillShown stillShown)
 {
     identifier = identifier.trimmed();
+    // After every wait: the screen may be gone, and with the application
+    // closing, the container too.
+    const auto goneMeanwhile = [&] { return !container || !stillShown(); };
     try {
-        const auto client = container.read(apiClientProvider);
+        const auto client = container->read(apiClientProvider);
         const LoginProfile profile = co_await loginWithProfile(*client, identifier, password);
-        if (!stillShown())
+        if (goneMeanwhile())
             co_return std::nullopt;
         // The lock account is this cashier's from here on, so the PIN set
         // below is theirs.
-        container.notifier(authIdentifierProvider)->set(identifier);
+        container->notifier(authIdentifierProvider)->set(identifier);
 
-        const auto code = container.read(tenantSlugProvider);
+        const auto code = container->read(tenantSlugProvider);
         if (code && !code->isEmpty()) {
             const auto pin = co_await askQuickPin();
-            if (pin && pin->size() == 4 && stillShown()) {
-                co_await container.notifier(savedUsersProvider)
+            if (pin && pin->size() == 4 && !goneMeanwhile()) {
+                co_await container->notifier(savedUsersProvider)
                     ->save(*code, identifier, profile.token, *pin, profile.cashierName);
-                co_await container.notifier(lockPinProvider)->setPin(*pin);
+                if (!container)
+                    co_return std::nullopt;
+                co_await container->notifier(lockPinProvider)->setPin(*pin);
             }
         }
-        if (!stillShown())
+        if (goneMeanwhile())
             co_return std::nullopt;
-        startSession(container, identifier, profile.token, profile.cashierName);
+        startSession(*container, identifier, profile.token, profile.cashierName);
         co_return std::nullopt;
     } catch (...) {
         co_return signInErrorText(std::current_exception());

@@ -34,8 +34,9 @@ using StillShown = std::function<bool()>;
 // Password sign-in: the cloud's sign-in call, then (with a restaurant chosen)
 // the quick-PIN offer, whose four digits become both the saved account's PIN
 // and the lock PIN, then startSession. Gives the error line to show, or none
-// when the cashier is signed in or the screen went away meanwhile.
-QCoro::Task<std::optional<QString>> signInWithPassword(state::Container& container, QString identifier,
+// when the cashier is signed in or the screen (or the container) went away
+// meanwhile.
+QCoro::Task<std::optional<QString>> signInWithPassword(state::WeakContainer container, QString identifier,
                                                        QString password, QuickPinQuestion askQuickPin,
                                                        StillShown stillShown);
 

@@ -29,7 +29,7 @@ const std::string& NodeBase::name() const
 
 void NodeBase::checkThread() const
 {
-    container_.assertThread();
+    container_.assertThread(name());
 }
 
 void NodeBase::ensureFresh()

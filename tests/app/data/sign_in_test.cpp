@@ -38,7 +38,7 @@ protected:
     std::optional<QString> signIn(const QString& identifier, const QString& password,
                                   QuickPinQuestion ask = &skipQuickPin)
     {
-        return test::runTask(signInWithPassword(*container, identifier, password, std::move(ask), &shown));
+        return test::runTask(signInWithPassword(container->weak(), identifier, password, std::move(ask), &shown));
     }
     std::optional<QString> token() { return container->read(authTokenProvider); }
 };
@@ -202,10 +202,19 @@ TEST_F(SignInTest, SavedAccountAndPinSignInWithTheCloudStopped)
 TEST_F(SignInTest, ScreenGoneBeforeTheReplyLeavesNobodySignedIn)
 {
     const auto gone = [] { return false; };
-    EXPECT_EQ(test::runTask(signInWithPassword(*container, QStringLiteral("cashier"), QStringLiteral("demo-pass"),
+    EXPECT_EQ(test::runTask(signInWithPassword(container->weak(), QStringLiteral("cashier"), QStringLiteral("demo-pass"),
                                                &quickPin4821, gone)),
               std::nullopt);
     EXPECT_EQ(token(), std::nullopt);
+    EXPECT_FALSE(folder.contents(QStringLiteral("tillora_saved_users.json")));
+}
+
+TEST_F(SignInTest, ContainerGoneBeforeTheReplyEndsQuietly)
+{
+    auto signingIn = signInWithPassword(container->weak(), QStringLiteral("cashier"), QStringLiteral("demo-pass"),
+                                        &quickPin4821, &shown);
+    container.reset();  // the application closes while the cloud answers
+    EXPECT_EQ(test::runTask(std::move(signingIn)), std::nullopt);
     EXPECT_FALSE(folder.contents(QStringLiteral("tillora_saved_users.json")));
 }
 

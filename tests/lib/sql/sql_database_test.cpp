@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "async/manual_clock.h"
 #include "sql/sql_database.h"
 #include "support/run_task.h"
 
@@ -280,6 +281,57 @@ TEST(SqlDatabase, WatchWithADelayStillRefreshesOnce)
     EXPECT_EQ(deliveries, 2);
     for (auto& write : writes)
         runTask(std::move(write));
+}
+
+// The pause after a write paces the layer's own work on real time: a test
+// whose clock stands still still sees the refresh.
+TEST(SqlDatabase, WatchDelayRunsOnRealTimeNotOnTheInjectedClock)
+{
+    tillora::ManualClock clock;
+    Fixture f;
+    auto options = f.options();
+    options.watchDelay = std::chrono::milliseconds(16);
+    SqlDatabase db(options);
+    qint64 last = -1;
+    auto watch = db.watch<qint64>(
+        [](SqlSession& s) {
+            return std::get<qint64>(s.selectOne(QStringLiteral("SELECT COUNT(*) FROM notes"))->at(0));
+        },
+        [&](qint64 n) { last = n; });
+    ASSERT_TRUE(waitUntil([&] { return last == 0; }));
+    runTask(addNote(db, QStringLiteral("n")));
+    EXPECT_TRUE(waitUntil([&] { return last == 1; }));
+}
+
+// A row type that counts its copies; moving is free.
+struct CountedRow {
+    static inline int copies = 0;
+    qint64 id = 0;
+    explicit CountedRow(qint64 i) : id(i) {}
+    CountedRow(const CountedRow& other) : id(other.id) { ++copies; }
+    CountedRow(CountedRow&&) noexcept = default;
+    CountedRow& operator=(const CountedRow&) = delete;
+    CountedRow& operator=(CountedRow&&) noexcept = default;
+};
+
+TEST(SqlDatabase, AWatchHandsItsRowsOverWithoutCopyingThem)
+{
+    Fixture f;
+    SqlDatabase db(f.options());
+    for (int i = 0; i < 50; ++i)
+        runTask(addNote(db, QStringLiteral("n")));
+    CountedRow::copies = 0;
+    std::vector<CountedRow> kept;
+    auto watch = db.watch<std::vector<CountedRow>>(
+        [](SqlSession& s) {
+            std::vector<CountedRow> rows;
+            for (const auto& row : s.select(QStringLiteral("SELECT id FROM notes")))
+                rows.emplace_back(std::get<qint64>(row.at(0)));
+            return rows;
+        },
+        [&](std::vector<CountedRow> rows) { kept = std::move(rows); });
+    ASSERT_TRUE(waitUntil([&] { return kept.size() == 50; }));
+    EXPECT_EQ(CountedRow::copies, 0);
 }
 
 TEST(SqlDatabase, CloseLetsEarlierCallsFinishAndRefusesLaterOnes)

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+
 #include <QCoreApplication>
+#include <qcoro/qcorotimer.h>
 
 #include "state/state.h"
+#include "support/run_task.h"
 
 using namespace tillora::state;
 
@@ -220,6 +225,47 @@ TEST_F(ContainerTest, RefListenIsClosedWhenTheHolderRebuilds)
     container.invalidate(unrelatedProvider);  // rebuilds `listening`, replacing its listener
     container.notifier(counterProvider)->increment();
     EXPECT_EQ(heard, 2) << "the old listener must be gone, the new one hears once";
+}
+
+}  // namespace
+
+namespace {
+
+// What a coroutine holding the container across a wait checks afterwards.
+QCoro::Task<int> readAfterWait(WeakContainer container, std::shared_ptr<QCoro::Task<>> wait)
+{
+    co_await *wait;
+    if (!container)
+        co_return -1;
+    co_return container->read(counterProvider);
+}
+
+QCoro::Task<> nextTurn()
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
+
+TEST_F(ContainerTest, AWeakContainerTellsWhenTheContainerIsGone)
+{
+    WeakContainer weak;
+    EXPECT_FALSE(weak);
+    EXPECT_THROW(weak->read(counterProvider), ContainerGoneError);
+    {
+        Container container;
+        weak = container.weak();
+        ASSERT_TRUE(weak);
+        EXPECT_EQ(weak.get(), &container);
+        EXPECT_EQ(weak->read(counterProvider), 1);
+    }
+    EXPECT_FALSE(weak);
+    EXPECT_EQ(weak.get(), nullptr);
+    EXPECT_THROW(weak->read(counterProvider), ContainerGoneError);
+
+    auto alive = std::make_unique<Container>();
+    auto wait = std::make_shared<QCoro::Task<>>(nextTurn());
+    auto reading = readAfterWait(alive->weak(), wait);
+    alive.reset();
+    EXPECT_EQ(tillora::test::runTask(std::move(reading)), -1);
 }
 
 }  // namespace

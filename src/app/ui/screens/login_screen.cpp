@@ -506,7 +506,7 @@ void LoginScreen::rebuildAccountCards()
     for (const SavedUser& user : saved) {
         auto* card = new AccountCard(user.identifier, false, [this, user] { selectAccount(user); },
             [this, user] {
-                runDetached(forget(QPointer<LoginScreen>(this), &container_, overlays_, user),
+                runDetached(forget(QPointer<LoginScreen>(this), container_.weak(), overlays_, user),
                     QStringLiteral("forget-account"));
             },
             tiles);
@@ -557,10 +557,10 @@ void LoginScreen::onPinBackspace()
 
 void LoginScreen::startVerifyPin()
 {
-    runDetached(verifyPin(QPointer<LoginScreen>(this), &container_), QStringLiteral("pin-sign-in"));
+    runDetached(verifyPin(QPointer<LoginScreen>(this), container_.weak()), QStringLiteral("pin-sign-in"));
 }
 
-QCoro::Task<> LoginScreen::verifyPin(QPointer<LoginScreen> self, state::Container* container)
+QCoro::Task<> LoginScreen::verifyPin(QPointer<LoginScreen> self, state::WeakContainer container)
 {
     if (!self || !self->selected_ || self->verifying_)
         co_return;
@@ -574,7 +574,7 @@ QCoro::Task<> LoginScreen::verifyPin(QPointer<LoginScreen> self, state::Containe
     // One turn of the event loop so "Signing in…" is drawn before the key
     // derivation holds the UI thread.
     co_await nextTurn();
-    if (!self)
+    if (!self || !container)
         co_return;
     // Verifying stays set after a right PIN: the root is about to replace this screen.
     if (signInWithSavedAccount(*container, *self->selected_, self->pin_))
@@ -592,10 +592,10 @@ void LoginScreen::startSubmit()
 {
     if (busy_)
         return;
-    runDetached(submit(QPointer<LoginScreen>(this), &container_, overlays_), QStringLiteral("password-sign-in"));
+    runDetached(submit(QPointer<LoginScreen>(this), container_.weak(), overlays_), QStringLiteral("password-sign-in"));
 }
 
-QCoro::Task<> LoginScreen::submit(QPointer<LoginScreen> self, state::Container* container, QPointer<OverlayHost> overlays)
+QCoro::Task<> LoginScreen::submit(QPointer<LoginScreen> self, state::WeakContainer container, QPointer<OverlayHost> overlays)
 {
     if (!self || self->busy_)
         co_return;
@@ -608,7 +608,7 @@ QCoro::Task<> LoginScreen::submit(QPointer<LoginScreen> self, state::Container* 
     // The call's task is held until a later turn: ending it while its frame is
     // still in its final step runs its parameters' destructors twice (GCC 12).
     QCoro::Task<std::optional<QString>> signIn =
-        signInWithPassword(*container, identifier, password, askQuickPin, [self] { return !self.isNull(); });
+        signInWithPassword(container, identifier, password, askQuickPin, [self] { return !self.isNull(); });
     const std::optional<QString> failure = co_await signIn;
     co_await nextTurn();
     if (!self)
@@ -620,7 +620,7 @@ QCoro::Task<> LoginScreen::submit(QPointer<LoginScreen> self, state::Container* 
     self->refresh();
 }
 
-QCoro::Task<> LoginScreen::forget(QPointer<LoginScreen> self, state::Container* container,
+QCoro::Task<> LoginScreen::forget(QPointer<LoginScreen> self, state::WeakContainer container,
     QPointer<OverlayHost> overlays, SavedUser account)
 {
     if (!self || !overlays)
@@ -634,7 +634,7 @@ QCoro::Task<> LoginScreen::forget(QPointer<LoginScreen> self, state::Container* 
             .objectName = QStringLiteral("forget_account_dialog")});
     const bool remove = co_await question;
     co_await nextTurn();  // see submit
-    if (!remove || !self)
+    if (!remove || !self || !container)
         co_return;
     if (self->selected_ && self->selected_->identifier == account.identifier)
         self->backToAccounts();

@@ -51,9 +51,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    static QCoro::Task<> submit(QPointer<LoginScreen> self, state::Container* container, QPointer<OverlayHost> overlays);
-    static QCoro::Task<> verifyPin(QPointer<LoginScreen> self, state::Container* container);
-    static QCoro::Task<> forget(QPointer<LoginScreen> self, state::Container* container,
+    static QCoro::Task<> submit(QPointer<LoginScreen> self, state::WeakContainer container, QPointer<OverlayHost> overlays);
+    static QCoro::Task<> verifyPin(QPointer<LoginScreen> self, state::WeakContainer container);
+    static QCoro::Task<> forget(QPointer<LoginScreen> self, state::WeakContainer container,
         QPointer<OverlayHost> overlays, SavedUser account);
 
     void startSubmit();

@@ -172,7 +172,7 @@ void SyncDownloadScreen::finish()
 {
     busy_ = true;
     refresh();
-    runDetached(markDone(QPointer<SyncDownloadScreen>(this), &container_, branchId_),
+    runDetached(markDone(QPointer<SyncDownloadScreen>(this), container_.weak(), branchId_),
                 QStringLiteral("sync-download:finish"));
 }
 
@@ -196,7 +196,7 @@ QCoro::Task<> SyncDownloadScreen::download(QPointer<SyncDownloadScreen> self, st
         self->finish();
 }
 
-QCoro::Task<> SyncDownloadScreen::markDone(QPointer<SyncDownloadScreen> self, state::Container* container,
+QCoro::Task<> SyncDownloadScreen::markDone(QPointer<SyncDownloadScreen> self, state::WeakContainer container,
                                            std::optional<qint64> branchId)
 {
     try {
@@ -209,7 +209,7 @@ QCoro::Task<> SyncDownloadScreen::markDone(QPointer<SyncDownloadScreen> self, st
     }
     // The gate reads the marker again and shows the shell, which replaces
     // this screen; nothing of it is touched after this.
-    if (self)
+    if (self && container)
         container->invalidate(initialDownloadDoneProvider(branchId));
 }
 

@@ -41,7 +41,7 @@ protected:
 private:
     static QCoro::Task<> download(QPointer<SyncDownloadScreen> self, std::shared_ptr<InitialSync> sync,
                                   std::optional<qint64> branchId);
-    static QCoro::Task<> markDone(QPointer<SyncDownloadScreen> self, state::Container* container,
+    static QCoro::Task<> markDone(QPointer<SyncDownloadScreen> self, state::WeakContainer container,
                                   std::optional<qint64> branchId);
     void failed(std::exception_ptr error);
     void setProgress(const DownloadProgress& progress);

@@ -13,7 +13,9 @@ namespace tillora {
 // What the connectivity chip and the connection panel read and do, taken
 // from four holders: the work-offline switch, the link, the sync state and
 // the number of sales waiting. Both controls own no state of their own and
-// redraw on every `changed`.
+// redraw on every `changed`. A pass outlives the panel that started it, so
+// the container is held weakly: once it is gone, the inputs read as
+// nothing known and the operations do nothing.
 class ConnectionSource : public QObject {
     Q_OBJECT
 public:
@@ -28,7 +30,7 @@ signals:
     void changed();
 
 private:
-    state::Container& container_;
+    state::WeakContainer container_;
     std::vector<state::Subscription> subscriptions_;
 };
 

@@ -33,16 +33,16 @@ NotificationBell::NotificationBell(state::Container& container, QWidget* parent)
     // Watching keeps the polling alive for as long as the bell is shown.
     subscription_ = container_.listen(unreadNotificationsProvider, [this](const auto&, const auto&) { refresh(); });
     connect(this, &QToolButton::clicked, this, [this] {
-        runDetached(openDialog(&container_, QPointer<NotificationBell>(this)), QStringLiteral("notifications-dialog"));
+        runDetached(openDialog(container_.weak(), QPointer<NotificationBell>(this)), QStringLiteral("notifications-dialog"));
     });
     refresh();
 }
 
-QCoro::Task<> NotificationBell::openDialog(state::Container* container, QPointer<NotificationBell> self)
+QCoro::Task<> NotificationBell::openDialog(state::WeakContainer container, QPointer<NotificationBell> self)
 {
     co_await showNotificationsDialog(*container, self);
     // Whatever was read meanwhile, count again at once.
-    if (self)
+    if (self && container)
         container->invalidate(unreadNotificationsProvider);
 }
 

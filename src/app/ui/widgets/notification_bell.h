@@ -24,7 +24,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    static QCoro::Task<> openDialog(state::Container* container, QPointer<NotificationBell> self);
+    static QCoro::Task<> openDialog(state::WeakContainer container, QPointer<NotificationBell> self);
     void refresh();
 
     state::Container& container_;

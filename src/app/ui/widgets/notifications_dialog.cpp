@@ -455,11 +455,11 @@ void NotificationsDialog::markRead(const AppNotification& notification)
         return;
     readHere_.insert(notification.id);
     refreshHeaderAndFooter();
-    runDetached(sendMarkRead(&container_, notification.id, QPointer<NotificationsDialog>(this)),
+    runDetached(sendMarkRead(container_.weak(), notification.id, QPointer<NotificationsDialog>(this)),
                 QStringLiteral("notifications-mark-read"));
 }
 
-QCoro::Task<> NotificationsDialog::sendMarkRead(state::Container* container, QString id,
+QCoro::Task<> NotificationsDialog::sendMarkRead(state::WeakContainer container, QString id,
                                                 QPointer<NotificationsDialog> self)
 {
     bool failed = false;
@@ -492,11 +492,11 @@ void NotificationsDialog::markAllRead()
     readHere_.unite(ids);
     markingAll_ = true;
     refreshHeaderAndFooter();
-    runDetached(sendMarkAllRead(&container_, ids, QPointer<NotificationsDialog>(this)),
+    runDetached(sendMarkAllRead(container_.weak(), ids, QPointer<NotificationsDialog>(this)),
                 QStringLiteral("notifications-mark-all-read"));
 }
 
-QCoro::Task<> NotificationsDialog::sendMarkAllRead(state::Container* container, QSet<QString> ids,
+QCoro::Task<> NotificationsDialog::sendMarkAllRead(state::WeakContainer container, QSet<QString> ids,
                                                    QPointer<NotificationsDialog> self)
 {
     bool failed = false;
@@ -520,14 +520,14 @@ void NotificationsDialog::startRefresh()
         return;
     refreshing_ = true;
     refreshHeaderAndFooter();
-    runDetached(runRefresh(&container_, QPointer<NotificationsDialog>(this)), QStringLiteral("notifications-refresh"));
+    runDetached(runRefresh(container_.weak(), QPointer<NotificationsDialog>(this)), QStringLiteral("notifications-refresh"));
 }
 
-QCoro::Task<> NotificationsDialog::runRefresh(state::Container* container, QPointer<NotificationsDialog> self)
+QCoro::Task<> NotificationsDialog::runRefresh(state::WeakContainer container, QPointer<NotificationsDialog> self)
 {
     container->invalidate(notificationFeedProvider);
     auto node = container->nodeFor(notificationFeedProvider);
-    while (node->peek() && node->peek()->isLoading() && !node->isDisposed())
+    while (container && node->peek() && node->peek()->isLoading() && !node->isDisposed())
         co_await node->settled();
     // A failure shows through the body; the marks made here are kept.
     if (!self)

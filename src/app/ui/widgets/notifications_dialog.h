@@ -76,10 +76,10 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    static QCoro::Task<> sendMarkRead(state::Container* container, QString id, QPointer<NotificationsDialog> self);
-    static QCoro::Task<> sendMarkAllRead(state::Container* container, QSet<QString> ids,
+    static QCoro::Task<> sendMarkRead(state::WeakContainer container, QString id, QPointer<NotificationsDialog> self);
+    static QCoro::Task<> sendMarkAllRead(state::WeakContainer container, QSet<QString> ids,
                                          QPointer<NotificationsDialog> self);
-    static QCoro::Task<> runRefresh(state::Container* container, QPointer<NotificationsDialog> self);
+    static QCoro::Task<> runRefresh(state::WeakContainer container, QPointer<NotificationsDialog> self);
     void markAllRead();
     void startRefresh();
     bool isRead(const AppNotification& notification) const;
