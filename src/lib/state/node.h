@@ -186,8 +186,7 @@ protected:
     {
         error_ = error;
         valueChanged();
-        queued_.push_back(Change{value_, value_, std::move(error)});
-        deliver();
+        deliver(Change{value_, value_, std::move(error)});
     }
 
 private:
@@ -203,7 +202,10 @@ private:
     };
 
     void publish(std::shared_ptr<const V> next);
-    void deliver();
+    // Tells the listeners about `change`, or queues it while they are being
+    // told about an earlier one.
+    void deliver(Change change);
+    void tellRound(const Change& change);
     void tell(Entry& entry, const Change& change);
 
     std::shared_ptr<const V> value_;
@@ -211,6 +213,8 @@ private:
     std::map<std::uint64_t, std::shared_ptr<Entry>> listeners_;
     std::uint64_t nextListenerId_ = 0;
     std::deque<Change> queued_;
+    // The listeners of the round being told; kept to save an allocation per change.
+    std::vector<std::shared_ptr<Entry>> round_;
     bool delivering_ = false;
 };
 
@@ -253,39 +257,47 @@ void ValueNode<V>::publish(std::shared_ptr<const V> next)
     auto previous = std::exchange(value_, next);
     error_ = nullptr;
     valueChanged();
-    queued_.push_back(Change{std::move(previous), std::move(next), nullptr});
-    deliver();
+    deliver(Change{std::move(previous), std::move(next), nullptr});
     flushContainer();
 }
 
 template <class V>
-void ValueNode<V>::deliver()
+void ValueNode<V>::deliver(Change change)
 {
-    if (delivering_)
+    if (delivering_) {
+        queued_.push_back(std::move(change));
         return;
+    }
     auto keep = shared_from_this();  // a listener may let the node go
     delivering_ = true;
+    tellRound(change);
     while (!queued_.empty()) {
-        const Change change = std::move(queued_.front());
+        const Change next = std::move(queued_.front());
         queued_.pop_front();
-        // Listeners added during the round hear the next change, not this one.
-        std::vector<std::shared_ptr<Entry>> entries;
-        entries.reserve(listeners_.size());
-        for (const auto& [id, entry] : listeners_)
-            entries.push_back(entry);
-        bool untold = false;
-        for (const auto& entry : entries) {
-            if (!entry->active)
-                continue;
-            if (change.error && !entry->onError)
-                untold = true;
-            else
-                tell(*entry, change);
-        }
-        if (untold)
-            reportHolderFailure("build", name(), change.error);
+        tellRound(next);
     }
     delivering_ = false;
+}
+
+template <class V>
+void ValueNode<V>::tellRound(const Change& change)
+{
+    // Listeners added during the round hear the next change, not this one.
+    round_.clear();
+    for (const auto& [id, entry] : listeners_)
+        round_.push_back(entry);
+    bool untold = false;
+    for (const auto& entry : round_) {
+        if (!entry->active)
+            continue;
+        if (change.error && !entry->onError)
+            untold = true;
+        else
+            tell(*entry, change);
+    }
+    round_.clear();
+    if (untold)
+        reportHolderFailure("build", name(), change.error);
 }
 
 template <class V>

@@ -237,13 +237,9 @@ TEST_F(ConnectivityChipTest, WaitingSalesShowInTheBadgeAndTheSyncSection)
     EXPECT_EQ(chip->badgeCount(), 0);
     EXPECT_EQ(panel->syncSection()->mainLine(), "Not synced yet");
 
-    // The store's query streams refresh a moment after a write, on the clock.
-    const auto badgeShows = [&](qint64 count) {
-        return waitUntil([&] {
-            clock.advance(std::chrono::milliseconds(20));
-            return chip->badgeCount() == count;
-        });
-    };
+    // The store's query streams refresh a moment after a write, on their own
+    // timer: the test's clock stands still meanwhile.
+    const auto badgeShows = [&](qint64 count) { return waitUntil([&] { return chip->badgeCount() == count; }); };
     storeSale();
     ASSERT_TRUE(badgeShows(1));
     EXPECT_EQ(panel->syncSection()->mainLine(), "1 operation waiting to sync");
