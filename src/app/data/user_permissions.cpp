@@ -31,7 +31,8 @@ QCoro::Task<PermissionState> loadUserPermissions(state::Ref ref)
     const auto code = ref.watch(tenantSlugProvider);
     const auto identifier = ref.watch(authIdentifierProvider);
     const QString account = ref.watch(lockAccountProvider);
-    state::Container& container = ref.container();
+    // Used after the request: it may be gone by then (the application closing).
+    const state::WeakContainer container = ref.container().weak();
 
     try {
         // Inside: a client that can't be built is one more failure the cache answers.
@@ -42,11 +43,11 @@ QCoro::Task<PermissionState> loadUserPermissions(state::Ref ref)
 
         const Json& name = member(reply, "name");
         // A reply for a user who has gone since must not rename the new one.
-        if (name.is_string() && container.read(lockAccountProvider) == account) {
+        if (name.is_string() && container->read(lockAccountProvider) == account) {
             const QString trimmed = fromUtf8(name.get<std::string>()).trimmed();
-            const bool changed = container.notifier(authTokenProvider)->updateCashierName(token, trimmed);
+            const bool changed = container->notifier(authTokenProvider)->updateCashierName(token, trimmed);
             if (changed && code && identifier)
-                co_await container.notifier(savedUsersProvider)->rememberCashierName(*code, *identifier, trimmed);
+                co_await container->notifier(savedUsersProvider)->rememberCashierName(*code, *identifier, trimmed);
         }
 
         const Json& role = member(reply, "role");

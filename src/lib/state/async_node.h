@@ -93,12 +93,14 @@ namespace detail {
 template <class T>
 QCoro::Task<T> awaitNode(Ref ref, std::shared_ptr<AsyncNode<T>> node)
 {
-    while (node->peek() && node->peek()->isLoading() && !node->isDisposed()) {
+    while (node->peek() && node->peek()->isLoading()) {
         co_await node->settled();
         // A computation that was replaced meanwhile stops here rather than
         // carry on with side effects whose result would be dropped.
         if (!ref.mounted())
             throw DisposedRefError("holder " + node->name() + " was awaited by a computation that is over");
+        if (node->isDisposed())
+            throw DisposedRefError("holder " + node->name() + " was disposed while awaited");
         // This computation has now read the settled value: its arrival is
         // no reason to rebuild, a later change is.
         ref.self().addDependency(*node);

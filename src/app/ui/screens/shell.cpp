@@ -515,20 +515,20 @@ QCoro::Task<> Shell::runLock(QPointer<Shell> self)
 {
     if (!self)
         co_return;
-    state::Container& container = self->container_;
-    auto pin = container.notifier(lockPinProvider);
+    const state::WeakContainer container = self->container_.weak();
+    auto pin = container->notifier(lockPinProvider);
     const bool hasPin = co_await pin->hasPin();
-    if (!self)
+    if (!self || !container)
         co_return;
     if (!hasPin) {
         OverlayHost* host = self->overlayHost();
         if (!host)
             co_return;
-        const std::optional<bool> set = co_await showSetPinDialog(container, *host);
-        if (!self || set != true)
+        const std::optional<bool> set = co_await showSetPinDialog(*container, *host);
+        if (!self || !container || set != true)
             co_return;
     }
-    container.notifier(appLockedProvider)->lock();
+    container->notifier(appLockedProvider)->lock();
 }
 
 QCoro::Task<> Shell::openCustomerDisplay()
@@ -540,19 +540,19 @@ QCoro::Task<> Shell::runCustomerDisplay(QPointer<Shell> self)
 {
     if (!self)
         co_return;
-    state::Container& container = self->container_;
-    const std::optional<QString> token = self->parts_.cartToken ? self->parts_.cartToken(container) : std::nullopt;
-    const std::optional<QString> code = container.read(tenantSlugProvider);
-    const QString language = container.read(localeProvider);
+    const state::WeakContainer container = self->container_.weak();
+    const std::optional<QString> token = self->parts_.cartToken ? self->parts_.cartToken(*container) : std::nullopt;
+    const std::optional<QString> code = container->read(tenantSlugProvider);
+    const QString language = container->read(localeProvider);
     bool started = false;
     if (auto open = self->parts_.openCustomerDisplayWindow)
         started = co_await open(token, language, code);
-    if (!self || started)
+    if (!self || !container || started)
         co_return;
     OverlayHost* host = self->overlayHost();
     if (!host)
         co_return;
-    QWidget* screen = self->parts_.customerDisplayScreen ? self->parts_.customerDisplayScreen(container, token)
+    QWidget* screen = self->parts_.customerDisplayScreen ? self->parts_.customerDisplayScreen(*container, token)
                                                          : new NotAvailableScreen(QStringLiteral("Customer display"));
     co_await host->showPage(new PageOverlay(QStringLiteral("Customer display"), screen));
 }
