@@ -8,6 +8,7 @@
 
 #include "async/manual_clock.h"
 #include "sql/sql_database.h"
+#include "support/counted_row.h"
 #include "support/run_task.h"
 
 using namespace tillora::sql;
@@ -303,23 +304,13 @@ TEST(SqlDatabase, WatchDelayRunsOnRealTimeNotOnTheInjectedClock)
     EXPECT_TRUE(waitUntil([&] { return last == 1; }));
 }
 
-// A row type that counts its copies; moving is free.
-struct CountedRow {
-    static inline int copies = 0;
-    qint64 id = 0;
-    explicit CountedRow(qint64 i) : id(i) {}
-    CountedRow(const CountedRow& other) : id(other.id) { ++copies; }
-    CountedRow(CountedRow&&) noexcept = default;
-    CountedRow& operator=(const CountedRow&) = delete;
-    CountedRow& operator=(CountedRow&&) noexcept = default;
-};
-
 TEST(SqlDatabase, AWatchHandsItsRowsOverWithoutCopyingThem)
 {
     Fixture f;
     SqlDatabase db(f.options());
     for (int i = 0; i < 50; ++i)
         runTask(addNote(db, QStringLiteral("n")));
+    using tillora::test::CountedRow;
     CountedRow::copies = 0;
     std::vector<CountedRow> kept;
     auto watch = db.watch<std::vector<CountedRow>>(

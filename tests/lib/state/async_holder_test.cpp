@@ -4,6 +4,7 @@
 
 #include "async/clock.h"
 #include "async/manual_clock.h"
+#include "source_holder.h"
 #include "state/state.h"
 #include "support/run_task.h"
 
@@ -13,12 +14,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Source : public Notifier<int> {
-public:
-    int build(Ref&) override { return 1; }
-    void set(int value) { setState(value); }
-};
-const NotifierProvider<Source> sourceProvider({}, {.name = "source"});
+using test::sourceProvider;
 
 QCoro::Task<int> loadTimesTen(Ref ref)
 {

@@ -5,6 +5,7 @@
 
 #include "async/clock.h"
 #include "async/manual_clock.h"
+#include "source_holder.h"
 #include "state/state.h"
 
 using namespace tillora;
@@ -13,17 +14,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using test::sourceProvider;
+
 // A chain of holders that await one another: link 0 loads from the source
 // (100 ms, failing for a negative source), link k awaits link k - 1 and adds
 // one. Every build is counted, since each stands for a request or a query.
 std::map<int, int> builds;
-
-class Source : public Notifier<int> {
-public:
-    int build(Ref&) override { return 1; }
-    void set(int value) { setState(value); }
-};
-const NotifierProvider<Source> sourceProvider({}, {.name = "source"});
 
 QCoro::Task<int> load(Ref ref)
 {

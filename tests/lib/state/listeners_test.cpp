@@ -9,6 +9,7 @@
 #include "async/clock.h"
 #include "async/manual_clock.h"
 #include "captured_failures.h"
+#include "source_holder.h"
 #include "state/state.h"
 
 using namespace tillora;
@@ -17,12 +18,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Source : public Notifier<int> {
-public:
-    int build(Ref&) override { return 0; }
-    void set(int value) { setState(value); }
-};
-const NotifierProvider<Source> sourceProvider({}, {.name = "source"});
+using test::sourceProvider;
 
 const Provider<int> doubledProvider([](Ref& ref) { return ref.watch(sourceProvider) * 2; }, {.name = "doubled"});
 const Provider<int> quadrupledProvider([](Ref& ref) { return ref.watch(doubledProvider) * 2; },
@@ -117,7 +113,7 @@ TEST_P(ThrowingListenerTest, TheOthersHearAndDependentsAreMarked)
 INSTANTIATE_TEST_SUITE_P(Changes, ThrowingListenerTest, ::testing::ValuesIn(throwingListenerCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Listeners A and B on one holder (0 at first). When a listener hears a
+// Listeners A and B on one holder (1 at first). When a listener hears a
 // value listed in its script it sets the holder to each of the values given
 // there, from inside the notification. Every listener must hear every
 // change once, in the order made, with the right previous value.
@@ -129,11 +125,11 @@ struct ReentrantCase {
 };
 
 const ReentrantCase reentrantCases[] = {
-    {"ASetsAgain", {{1, {2}}}, {}, {{0, 1}, {1, 2}}},
-    {"ASetsTwice", {{1, {2, 3}}}, {}, {{0, 1}, {1, 2}, {2, 3}}},
-    {"BothSet", {{1, {2}}}, {{2, {3}}}, {{0, 1}, {1, 2}, {2, 3}}},
-    {"ASetsBack", {{1, {0}}}, {}, {{0, 1}, {1, 0}}},
-    {"ASetsTheSameValue", {{1, {1}}}, {}, {{0, 1}}},
+    {"ASetsAgain", {{2, {3}}}, {}, {{1, 2}, {2, 3}}},
+    {"ASetsTwice", {{2, {3, 4}}}, {}, {{1, 2}, {2, 3}, {3, 4}}},
+    {"BothSet", {{2, {3}}}, {{3, {4}}}, {{1, 2}, {2, 3}, {3, 4}}},
+    {"ASetsBack", {{2, {1}}}, {}, {{1, 2}, {2, 1}}},
+    {"ASetsTheSameValue", {{2, {2}}}, {}, {{1, 2}}},
 };
 
 void PrintTo(const ReentrantCase& test, std::ostream* out)
@@ -165,7 +161,7 @@ TEST_P(ReentrantChangeTest, ChangesMadeByListenersArriveAfterTheRoundInOrder)
     auto a = container.listen(sourceProvider, listener(heardByA, test.scriptA));
     auto b = container.listen(sourceProvider, listener(heardByB, test.scriptB));
 
-    source->set(1);
+    source->set(2);
 
     EXPECT_EQ(heardByA, test.heard);
     EXPECT_EQ(heardByB, test.heard);
@@ -184,8 +180,8 @@ TEST(ListenerRounds, AListenerClosedDuringARoundHearsNoMore)
     int heardBySecond = 0;
     auto first = container.listen(sourceProvider, [&](auto&, auto&) { second.close(); });
     second = container.listen(sourceProvider, [&](auto&, auto&) { ++heardBySecond; });
-    container.notifier(sourceProvider)->set(1);
     container.notifier(sourceProvider)->set(2);
+    container.notifier(sourceProvider)->set(3);
     EXPECT_EQ(heardBySecond, 0);
 }
 

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "captured_failures.h"
+#include "source_holder.h"
 #include "state/state.h"
 
 using namespace tillora;
@@ -11,12 +12,7 @@ using namespace tillora::state;
 
 namespace {
 
-class Source : public Notifier<int> {
-public:
-    int build(Ref&) override { return 1; }
-    void set(int value) { setState(value); }
-};
-const NotifierProvider<Source> sourceProvider({}, {.name = "source"});
+using test::sourceProvider;
 
 // Reads its own state inside its first build.
 class Eager : public Notifier<int> {

@@ -6,27 +6,13 @@
 #include <vector>
 
 #include "state/state.h"
+#include "support/counted_row.h"
 
 using namespace tillora::state;
 
 namespace {
 
-// A row that counts how often it is copied (moving is free).
-struct CountedRow {
-    static inline int copies = 0;
-    int id = 0;
-    explicit CountedRow(int i) : id(i) {}
-    CountedRow(const CountedRow& other) : id(other.id) { ++copies; }
-    CountedRow(CountedRow&&) noexcept = default;
-    CountedRow& operator=(const CountedRow& other)
-    {
-        id = other.id;
-        ++copies;
-        return *this;
-    }
-    CountedRow& operator=(CountedRow&&) noexcept = default;
-    bool operator==(const CountedRow&) const = default;
-};
+using tillora::test::CountedRow;
 using Rows = std::vector<CountedRow>;
 
 Rows makeRows(int count, int first = 0)
