@@ -89,7 +89,7 @@ public:
     void collectUnused();
 
     // A handle that tells when this container is gone, for coroutines.
-    WeakContainer weak() const { return WeakContainer(const_cast<Container*>(this), life_); }
+    WeakContainer weak() { return WeakContainer(this, life_); }
 
     // Stops the program when called off the container's thread (with thread
     // checks on); `holder` names what was touched.
