@@ -168,6 +168,7 @@ public:
 
     void setValue(V next)
     {
+        checkThread();
         if constexpr (ValueComparable<V>) {
             if (!error_ && value_ && *value_ == next)
                 return;
@@ -253,7 +254,6 @@ void ValueNode<V>::tellNow(std::uint64_t id)
 template <class V>
 void ValueNode<V>::publish(std::shared_ptr<const V> next)
 {
-    checkThread();
     auto previous = std::exchange(value_, next);
     error_ = nullptr;
     valueChanged();
