@@ -23,10 +23,12 @@ cmake --build build-asan -- -j "${TILLORA_BUILD_JOBS:-$(nproc)}" ${TILLORA_BUILD
 # detect_stack_use_after_return: a coroutine frame or awaiter that outlives
 # the stack it points into is the fault this pass is here to catch.
 # detect_leaks=0 for now: a test that ends while coroutines still wait (a
-# dialog left open, a sleep on a stopped clock, a turn never taken) leaves
-# their frames behind, and LeakSanitizer reports each of those.
+# sleep on its stopped clock, a turn never taken, a stalled stand-in reply, a
+# database watch whose database closed) leaves their frames behind, and
+# LeakSanitizer reports each of those. ASAN_OPTIONS=detect_leaks=1 turns it on.
 export ASAN_OPTIONS="detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 # Reports name functions and lines through clang-16's own symbolizer.
 export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-/usr/lib/llvm-16/bin/llvm-symbolizer}"
+export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitize/leaks.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
 exec scripts/run_tests.sh build-asan "$@"
