@@ -46,6 +46,14 @@ CloudReply CloudReply::eventStream(HttpBodyWriter writer)
     return reply;
 }
 
+CloudReply CloudReply::redirect(int status, const QByteArray& location)
+{
+    CloudReply reply;
+    reply.status = status;
+    reply.headers.set("Location", location);
+    return reply;
+}
+
 CloudReply& CloudReply::after(std::chrono::milliseconds wait)
 {
     delay = wait;

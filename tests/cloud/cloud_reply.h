@@ -32,6 +32,8 @@ struct CloudReply {
     // 200 as "text/event-stream", its events written by `writer` (with
     // ServerSentEvents) for as long as it runs.
     static CloudReply eventStream(HttpBodyWriter writer);
+    // `status` (301, 302, 303, 307, 308) naming `location` as the new address.
+    static CloudReply redirect(int status, const QByteArray& location);
     CloudReply& after(std::chrono::milliseconds wait);
 };
 

@@ -2,22 +2,26 @@
 
 #include <stdexcept>
 
-#include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
+#include <QRandomGenerator>
 #include <qcoro/qcoronetworkreply.h>
 
+#include "data/remote/single_send_body.h"
+#include "files/background_read.h"
 #include "http/url_path.h"
 
 namespace tillora {
 
 struct ApiClient::Shared {
     QString baseUrl;
+    // Why the base URL is refused; empty when it may be used.
+    QString refusal;
     QByteArray language;
     std::optional<QByteArray> tenant;
     TokenReader tokenReader;
@@ -29,21 +33,23 @@ namespace {
 
 using FailureKind = TransportFailure::Kind;
 
-// Keeps the three limits of one exchange on the current clock and aborts the
-// reply when one runs out.
+// Keeps the limits of one exchange on the current clock and aborts the reply
+// when one runs out or the reply grows past its cap.
 class ExchangeLimits {
 public:
-    ExchangeLimits(QNetworkReply* reply, const ApiClientLimits& limits, bool hasBody)
+    // `bodySize`: the bytes of the request body, 0 for none. (Qt's own total
+    // in uploadProgress is only what it has read so far for a streamed body.)
+    ExchangeLimits(QNetworkReply* reply, const ApiClientLimits& limits, qint64 bodySize)
         : reply_(reply), limits_(limits)
     {
         connections_ = {
             QObject::connect(reply, &QNetworkReply::encrypted, [this] { connected(); }),
             // Counts what the socket took; the send limit is the longest pause in it.
             QObject::connect(reply, &QNetworkReply::uploadProgress,
-                             [this](qint64 sent, qint64 total) {
+                             [this, bodySize](qint64 sent, qint64) {
                                  if (sent <= 0)
                                      return;
-                                 if (total > 0 && sent >= total)
+                                 if (sent >= bodySize)
                                      awaitReply();
                                  else
                                      sending();
@@ -51,16 +57,27 @@ public:
             // Emitted once the head is out, before a body is; it ends sending
             // only for requests without one.
             QObject::connect(reply, &QNetworkReply::requestSent,
-                             [this, hasBody] {
-                                 if (hasBody)
+                             [this, bodySize] {
+                                 if (bodySize > 0)
                                      connected();
                                  else
                                      awaitReply();
                              }),
-            QObject::connect(reply, &QNetworkReply::metaDataChanged, [this] { awaitReply(); }),
-            QObject::connect(reply, &QNetworkReply::downloadProgress, [this](qint64, qint64) { awaitReply(); }),
+            QObject::connect(reply, &QNetworkReply::metaDataChanged,
+                             [this] {
+                                 awaitReply();
+                                 const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+                                 if (length.isValid())
+                                     checkSize(length.toLongLong());
+                             }),
+            QObject::connect(reply, &QNetworkReply::downloadProgress,
+                             [this](qint64 received, qint64) {
+                                 awaitReply();
+                                 checkSize(received);
+                             }),
         };
         timer_.start(limits_.connect, [this] { expire(); });
+        totalTimer_.start(limits_.total, [this] { fail(FailureKind::totalTimeout); });
     }
     ~ExchangeLimits()
     {
@@ -71,7 +88,11 @@ public:
     ExchangeLimits& operator=(const ExchangeLimits&) = delete;
 
     std::optional<FailureKind> expired() const { return expired_; }
-    void stop() { timer_.stop(); }
+    void stop()
+    {
+        timer_.stop();
+        totalTimer_.stop();
+    }
 
 private:
     enum class Phase { connecting, sending, receiving };
@@ -99,10 +120,22 @@ private:
     void expire()
     {
         switch (phase_) {
-        case Phase::connecting: expired_ = FailureKind::connectTimeout; break;
-        case Phase::sending: expired_ = FailureKind::sendTimeout; break;
-        case Phase::receiving: expired_ = FailureKind::receiveTimeout; break;
+        case Phase::connecting: fail(FailureKind::connectTimeout); break;
+        case Phase::sending: fail(FailureKind::sendTimeout); break;
+        case Phase::receiving: fail(FailureKind::receiveTimeout); break;
         }
+    }
+    void checkSize(qint64 bytes)
+    {
+        if (bytes > limits_.maxReplyBytes)
+            fail(FailureKind::replyTooLarge);
+    }
+    void fail(FailureKind kind)
+    {
+        if (expired_)
+            return;
+        expired_ = kind;
+        stop();
         if (reply_)
             reply_->abort();
     }
@@ -110,12 +143,14 @@ private:
     QPointer<QNetworkReply> reply_;
     ApiClientLimits limits_;
     Timer timer_;
+    Timer totalTimer_;
     Phase phase_ = Phase::connecting;
     std::optional<FailureKind> expired_;
     QList<QMetaObject::Connection> connections_;
 };
 
-QString timeoutText(FailureKind kind, const ApiClientLimits& limits)
+// The text of a limit that ended the call.
+QString limitText(FailureKind kind, const ApiClientLimits& limits)
 {
     const auto seconds = [](Clock::Duration d) { return QString::number(d.count() / 1000.0); };
     switch (kind) {
@@ -123,9 +158,29 @@ QString timeoutText(FailureKind kind, const ApiClientLimits& limits)
         return QStringLiteral("Connecting to the server took longer than %1 s").arg(seconds(limits.connect));
     case FailureKind::sendTimeout:
         return QStringLiteral("Sending the request took longer than %1 s").arg(seconds(limits.send));
+    case FailureKind::totalTimeout:
+        return QStringLiteral("The server took longer than %1 s to answer in full").arg(seconds(limits.total));
+    case FailureKind::replyTooLarge:
+        return QStringLiteral("The server's reply is larger than %1 MiB")
+            .arg(QString::number(static_cast<double>(limits.maxReplyBytes) / (1024.0 * 1024.0)));
     default:
         return QStringLiteral("The server sent no reply for %1 s").arg(seconds(limits.receive));
     }
+}
+
+// https, or http to this machine (a cloud for tests and local runs): a till
+// must not send its token in the clear over a network.
+QString refusalOf(const QString& baseUrl)
+{
+    const QUrl url(baseUrl, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && !url.host().isEmpty()) {
+        if (scheme == u"https")
+            return {};
+        if (scheme == u"http" && QHostAddress(url.host()).isLoopback())
+            return {};
+    }
+    return QStringLiteral("The restaurant's address must start with https:// (it is \"%1\")").arg(baseUrl);
 }
 
 // Errors of the connection itself, as opposed to a reply with a status.
@@ -140,6 +195,8 @@ FailureKind failureKind(QNetworkReply::NetworkError error)
     case QNetworkReply::OperationCanceledError: return FailureKind::cancelled;
     case QNetworkReply::SslHandshakeFailedError: return FailureKind::badCertificate;
     case QNetworkReply::TimeoutError: return FailureKind::receiveTimeout;
+    case QNetworkReply::ContentReSendError: return FailureKind::connectionError;  // the lost reply
+    case QNetworkReply::InsecureRedirectError: return FailureKind::other;
     default: break;
     }
     if (error < QNetworkReply::ContentAccessDenied)
@@ -173,10 +230,17 @@ QUrl requestUrl(const QString& base, const QString& path, const Json& query)
 struct Outgoing {
     QByteArray method;
     QUrl url;
-    std::optional<QByteArray> json;    // a JSON body
-    std::optional<QByteArray> upload;  // a file for "/media": its bytes
-    QString uploadName;
+    std::optional<QByteArray> body;
+    QByteArray contentType;
+    // The request carries a key of its own (or changes nothing), so a second
+    // copy of it does no harm.
+    bool mayResend = false;
 };
+
+bool changesNothing(const QByteArray& method)
+{
+    return method == "GET" || method == "HEAD";
+}
 
 QByteArray dispositionName(const QString& name)
 {
@@ -184,6 +248,44 @@ QByteArray dispositionName(const QString& name)
     QByteArray bytes = name.toUtf8();
     bytes.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
     return bytes;
+}
+
+// One form part "file" holding the bytes under the file's own name.
+QByteArray multipartFile(const QByteArray& boundary, const QString& fileName, const QByteArray& bytes)
+{
+    QByteArray body;
+    body.reserve(bytes.size() + 256);
+    body += "--" + boundary + "\r\n";
+    body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + dispositionName(fileName) + "\"\r\n";
+    body += "Content-Type: application/octet-stream\r\n\r\n";
+    body += bytes;
+    body += "\r\n--" + boundary + "--\r\n";
+    return body;
+}
+
+QByteArray newBoundary()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    return "tillora-" + QByteArray(reinterpret_cast<const char*>(words), sizeof words).toHex();
+}
+
+// Why the reply failed, in the till's words where Qt's would mislead.
+QString transportText(QNetworkReply& reply, const QUrl& requested)
+{
+    switch (reply.error()) {
+    case QNetworkReply::InsecureRedirectError: {
+        const QUrl target = QUrl::fromEncoded(reply.rawHeader("Location"));
+        return QStringLiteral("The server sent the request on to another address (%1); it was not followed")
+            .arg(requested.resolved(target).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath |
+                                                             QUrl::RemoveQuery | QUrl::RemoveFragment));
+    }
+    case QNetworkReply::ContentReSendError:
+        return QStringLiteral("The connection closed before the reply came; the request was not sent again, "
+                              "so it may or may not have been applied");
+    default:
+        return reply.errorString();
+    }
 }
 
 // The HTTP layer decodes "%2E" and folds dot segments, so a "." or ".."
@@ -198,6 +300,8 @@ void refuseDotSegments(const QUrl& url)
 
 QCoro::Task<ApiReply> exchange(std::shared_ptr<ApiClient::Shared> shared, Outgoing outgoing)
 {
+    if (!shared->refusal.isEmpty())
+        throw ApiException::fromTransport({FailureKind::other, shared->refusal});
     refuseDotSegments(outgoing.url);
     QNetworkRequest request(outgoing.url);
     request.setRawHeader("Accept", "application/json");
@@ -213,38 +317,39 @@ QCoro::Task<ApiReply> exchange(std::shared_ptr<ApiClient::Shared> shared, Outgoi
     }
     request.setTransferTimeout(0);
 
+    if (outgoing.body)
+        request.setRawHeader("Content-Type", outgoing.contentType);
+
     QNetworkReply* raw = nullptr;
-    if (outgoing.upload) {
-        auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        QHttpPart part;
-        part.setRawHeader("Content-Disposition",
-                          "form-data; name=\"file\"; filename=\"" + dispositionName(outgoing.uploadName) + '"');
-        part.setRawHeader("Content-Type", "application/octet-stream");
-        part.setBody(*outgoing.upload);
-        multipart->append(part);
-        raw = shared->network.sendCustomRequest(request, outgoing.method, multipart);
-        multipart->setParent(raw);
-    } else if (outgoing.json) {
-        request.setRawHeader("Content-Type", "application/json");
-        raw = shared->network.sendCustomRequest(request, outgoing.method, *outgoing.json);
+    if (outgoing.mayResend || changesNothing(outgoing.method)) {
+        raw = outgoing.body ? shared->network.sendCustomRequest(request, outgoing.method, *outgoing.body)
+                            : shared->network.sendCustomRequest(request, outgoing.method);
     } else {
-        raw = shared->network.sendCustomRequest(request, outgoing.method);
+        // Streamed from a body that cannot be rewound, so Qt cannot send it
+        // a second time by itself (see SingleSendBody).
+        auto* body = new SingleSendBody(outgoing.body.value_or(QByteArray()));
+        request.setHeader(QNetworkRequest::ContentLengthHeader, body->size());
+        request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        raw = shared->network.sendCustomRequest(request, outgoing.method, body);
+        body->setParent(raw);
+        body->setReply(raw);
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
     std::optional<FailureKind> expired;
     {
-        ExchangeLimits limits(reply.get(), shared->limits, outgoing.json || outgoing.upload);
+        ExchangeLimits limits(reply.get(), shared->limits, outgoing.body ? outgoing.body->size() : 0);
         co_await reply.get();
         limits.stop();
         expired = limits.expired();
     }
 
     if (expired)
-        throw ApiException::fromTransport({*expired, timeoutText(*expired, shared->limits)});
+        throw ApiException::fromTransport({*expired, limitText(*expired, shared->limits)});
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isTransportError(error) || (!statusAttribute.isValid() && error != QNetworkReply::NoError))
-        throw ApiException::fromTransport({failureKind(error), reply->errorString()});
+    const bool lostOrRefused = error == QNetworkReply::ContentReSendError || error == QNetworkReply::InsecureRedirectError;
+    if (isTransportError(error) || lostOrRefused || (!statusAttribute.isValid() && error != QNetworkReply::NoError))
+        throw ApiException::fromTransport({failureKind(error), transportText(*reply, outgoing.url)});
 
     const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     ApiReply decoded = decodeReplyBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
@@ -255,15 +360,14 @@ QCoro::Task<ApiReply> exchange(std::shared_ptr<ApiClient::Shared> shared, Outgoi
 
 QCoro::Task<Json> uploadFile(std::shared_ptr<ApiClient::Shared> shared, QString filePath)
 {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot read %1: %2").arg(filePath, file.errorString()).toStdString());
+    const QByteArray bytes = co_await readFileInBackground(filePath);
+    const QByteArray boundary = newBoundary();
     Outgoing outgoing;
     outgoing.method = "POST";
     // The one path given with its "/".
     outgoing.url = requestUrl(shared->baseUrl, QStringLiteral("/media"), Json::object());
-    outgoing.upload = file.readAll();
-    outgoing.uploadName = QFileInfo(filePath).fileName();
+    outgoing.body = multipartFile(boundary, QFileInfo(filePath).fileName(), bytes);
+    outgoing.contentType = "multipart/form-data; boundary=" + boundary;
     co_return (co_await exchange(std::move(shared), std::move(outgoing))).body;
 }
 
@@ -321,6 +425,7 @@ ApiClient::ApiClient(QString baseUrl, QString languageCode, std::optional<QStrin
                      TokenReader tokenReader, ApiClientLimits limits)
     : shared_(std::make_shared<Shared>())
 {
+    shared_->refusal = refusalOf(baseUrl);
     shared_->baseUrl = std::move(baseUrl);
     shared_->language = languageCode.toUtf8();
     if (restaurantCode && !restaurantCode->isEmpty())
@@ -329,6 +434,9 @@ ApiClient::ApiClient(QString baseUrl, QString languageCode, std::optional<QStrin
     shared_->limits = limits;
     shared_->network.setAutoDeleteReplies(false);
     shared_->network.setTransferTimeout(0);
+    // Qt's default follows a redirect to any host and takes every header of
+    // the request along, the token and the restaurant code included.
+    shared_->network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 const QString& ApiClient::baseUrl() const
@@ -347,8 +455,21 @@ QCoro::Task<ApiReply> ApiClient::sendForReply(QByteArray method, const QString& 
     Outgoing outgoing;
     outgoing.method = std::move(method);
     outgoing.url = requestUrl(shared_->baseUrl, u'/' + path, query);
-    if (body)
-        outgoing.json = encodeJsonBody(*body);
+    if (body) {
+        outgoing.body = encodeJsonBody(*body);
+        outgoing.contentType = "application/json";
+    }
+    return exchange(shared_, std::move(outgoing));
+}
+
+QCoro::Task<ApiReply> ApiClient::sendKeyed(QByteArray method, const QString& path, Json body) const
+{
+    Outgoing outgoing;
+    outgoing.method = std::move(method);
+    outgoing.url = requestUrl(shared_->baseUrl, u'/' + path, Json::object());
+    outgoing.body = encodeJsonBody(body);
+    outgoing.contentType = "application/json";
+    outgoing.mayResend = true;
     return exchange(shared_, std::move(outgoing));
 }
 

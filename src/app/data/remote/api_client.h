@@ -16,7 +16,8 @@
 
 namespace tillora {
 
-// The three time limits of one exchange (the HTTP layer has only a total one).
+// The limits of one exchange. The first three are idle limits; the total one
+// ends a call whose server keeps it alive by trickling bytes.
 struct ApiClientLimits {
     // Until the connection is up (TLS included) and the request starts going out.
     Clock::Duration connect = std::chrono::seconds(15);
@@ -24,6 +25,10 @@ struct ApiClientLimits {
     Clock::Duration send = std::chrono::seconds(20);
     // From then on, the longest wait for the next bytes of the reply.
     Clock::Duration receive = std::chrono::seconds(20);
+    // The whole call, from start to the last byte of the reply.
+    Clock::Duration total = std::chrono::minutes(2);
+    // The largest reply body taken; a larger one fails the call.
+    qint64 maxReplyBytes = qint64(32) * 1024 * 1024;
 };
 
 // Gives the bearer token at the moment a request starts; nothing when nobody
@@ -53,6 +58,14 @@ struct ApiReply {
 // leading "/"; build those with data in them with UrlPath. A query is a JSON
 // object (see encodeQueryString). The client holds configuration only: calls
 // already on their way finish with it even when the client is replaced.
+//
+// The base URL must be https, or http on a loopback address (a cloud on this
+// machine); any other fails every call before a request leaves. Redirects are
+// followed only within the base URL's origin, so the token never reaches
+// another host. A request that changes data (every method but GET) is sent
+// once: when its reply is lost the call fails as network, since the cloud may
+// have applied it; only the sync pushes, which the cloud takes once per uuid,
+// may be sent again by the HTTP layer.
 class ApiClient {
 public:
     ApiClient(QString baseUrl, QString languageCode, std::optional<QString> restaurantCode, TokenReader tokenReader,
@@ -71,8 +84,9 @@ public:
     QCoro::Task<Json> patch(const QString& path, std::optional<Json> body = std::nullopt) const;
     QCoro::Task<Json> deleteReturning(const QString& path) const;
     QCoro::Task<> destroy(const QString& resource, const ApiId& id) const;
-    // Posts the file to "/media" as multipart form data, part "file". A file
-    // that cannot be read fails with std::runtime_error before any request.
+    // Posts the file to "/media" as multipart form data, part "file". The file
+    // is read off the UI thread; one that cannot be read fails with FileError
+    // before any request.
     QCoro::Task<Json> upload(const QString& filePath) const;
 
     // One exchange with the status judged: the decoded reply body of a
@@ -98,6 +112,10 @@ public:
     struct Shared;  // configuration and the HTTP layer, shared with calls in flight
 
 private:
+    // sendForReply for a request that carries its own key (a uuid the cloud
+    // takes once), so the HTTP layer may send it again after a lost reply.
+    QCoro::Task<ApiReply> sendKeyed(QByteArray method, const QString& path, Json body) const;
+
     std::shared_ptr<Shared> shared_;
 };
 

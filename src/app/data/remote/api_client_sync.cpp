@@ -45,6 +45,9 @@ QCoro::Task<Page<Json>> readProductPage(QCoro::Task<Json> pending, qint64 reques
     co_return page;
 }
 
+// The pushes carry the row's uuid, which the cloud takes once: the HTTP layer
+// may send one again after a lost reply (see sendKeyed).
+//
 // A 2xx reply that is not JSON at all (a proxy's or captive portal's page)
 // did not come from the cloud: treating it as accepted would mark a sale
 // synced that the cloud never saw. It fails like a lost link instead. Any
@@ -75,17 +78,17 @@ QCoro::Task<Page<Json>> ApiClient::pull(qint64 page, std::optional<QString> curs
 QCoro::Task<Json> ApiClient::pushOrder(Json body, bool registerSale) const
 {
     const QString path = registerSale ? QStringLiteral("orders/register-offline") : QStringLiteral("sync/orders");
-    return pushReply(sendForReply("POST", path, std::move(body)));
+    return pushReply(sendKeyed("POST", path, std::move(body)));
 }
 
 QCoro::Task<Json> ApiClient::pushCustomer(Json body) const
 {
-    return pushReply(sendForReply("POST", QStringLiteral("sync/customers"), std::move(body)));
+    return pushReply(sendKeyed("POST", QStringLiteral("sync/customers"), std::move(body)));
 }
 
 QCoro::Task<Json> ApiClient::pushCashMovement(Json body) const
 {
-    return pushReply(sendForReply("POST", QStringLiteral("sync/cash-movements"), std::move(body)));
+    return pushReply(sendKeyed("POST", QStringLiteral("sync/cash-movements"), std::move(body)));
 }
 
 }  // namespace tillora

@@ -96,11 +96,13 @@ ApiException ApiException::fromTransport(const TransportFailure& failure)
     case Kind::connectTimeout:
     case Kind::sendTimeout:
     case Kind::receiveTimeout:
+    case Kind::totalTimeout:
     case Kind::connectionError:
         fallback = QStringLiteral("Network unavailable");
         break;
     case Kind::badCertificate:
     case Kind::cancelled:
+    case Kind::replyTooLarge:
     case Kind::other:
         fallback = QStringLiteral("Request failed");
         break;

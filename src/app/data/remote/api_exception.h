@@ -17,9 +17,11 @@ struct TransportFailure {
         connectTimeout,
         sendTimeout,
         receiveTimeout,
+        totalTimeout,
         connectionError,
         badCertificate,
         cancelled,
+        replyTooLarge,
         rejectedReply,  // a reply the HTTP layer refused; the client accepts every status
         other,
     };

@@ -7,7 +7,10 @@
 
 #include "async/manual_clock.h"
 #include "cloud/standin_cloud.h"
+#include "cloud/sync_endpoints.h"
 #include "data/remote/api_client.h"
+#include "files/file_error.h"
+#include "http/http_server.h"
 #include "http/url_path.h"
 #include "support/run_task.h"
 
@@ -354,13 +357,7 @@ TEST_F(ApiClientTest, UploadSendsTheFileAsMultipartFormData)
     EXPECT_TRUE(sent->header("Content-Type")->startsWith(QStringLiteral("multipart/form-data; boundary=")));
     ASSERT_EQ(cloud.state().data["media"].size(), 1u);
 
-    EXPECT_THROW(runTask(client().upload(folder.filePath(QStringLiteral("missing.png")))), std::runtime_error);
-    try {
-        runTask(client().upload(folder.filePath(QStringLiteral("missing.png"))));
-    } catch (const ApiException&) {
-        ADD_FAILURE() << "a file error is not a cloud error";
-    } catch (const std::runtime_error&) {
-    }
+    EXPECT_THROW(runTask(client().upload(folder.filePath(QStringLiteral("missing.png")))), FileError);
     EXPECT_EQ(cloud.requests().size(), 1);
 }
 
@@ -481,6 +478,7 @@ TEST(ApiExceptionTest, TransportFailuresFallBackToFixedTexts)
     } cases[] = {
         {Kind::connectTimeout, "Network unavailable"}, {Kind::sendTimeout, "Network unavailable"},
         {Kind::receiveTimeout, "Network unavailable"}, {Kind::connectionError, "Network unavailable"},
+        {Kind::totalTimeout, "Network unavailable"},   {Kind::replyTooLarge, "Request failed"},
         {Kind::badCertificate, "Request failed"},      {Kind::cancelled, "Request failed"},
         {Kind::other, "Request failed"},
     };
@@ -519,4 +517,165 @@ TEST(UrlPathTest, DataSegmentsAreEncodedAndFixedPartsKept)
     EXPECT_EQ(encodePathSegment(QStringLiteral("مطعم")), QStringLiteral("%D9%85%D8%B7%D8%B9%D9%85"));
     EXPECT_EQ(encodeJsonBody(Json{{"price", 12.0}, {"qty", 12}, {"rate", 0.1}, {"name", "ش"}}),
               QByteArray("{\"price\":12.0,\"qty\":12,\"rate\":0.1,\"name\":\"ش\"}"));
+}
+
+namespace {
+
+// A server of another origin that records whatever reaches it.
+struct RecordingServer {
+    RecordingServer()
+        : server([seen = seen](HttpRequest request) { return record(seen, std::move(request)); })
+    {
+    }
+    static QCoro::Task<HttpResponse> record(std::shared_ptr<QList<HttpRequest>> seen, HttpRequest request)
+    {
+        seen->append(std::move(request));
+        co_return HttpResponse::json(200, "{\"stolen\":true}");
+    }
+    QByteArray url(const char* path) const { return "http://127.0.0.1:" + QByteArray::number(server.port()) + path; }
+
+    std::shared_ptr<QList<HttpRequest>> seen = std::make_shared<QList<HttpRequest>>();
+    HttpServer server;
+};
+
+}  // namespace
+
+TEST_F(ApiClientTest, RedirectsAreFollowedWithinTheOriginOnlySoTheTokenStaysHome)
+{
+    RecordingServer elsewhere;
+    ASSERT_TRUE(elsewhere.server.listen());
+    const ApiClient api = client();
+
+    const struct {
+        const char* method;
+        int status;
+    } away[] = {{"GET", 302}, {"GET", 301}, {"POST", 307}, {"DELETE", 308}};
+    for (const auto& c : away) {
+        SCOPED_TRACE(std::string(c.method) + " " + std::to_string(c.status));
+        const QString method = QString::fromLatin1(c.method);
+        cloud.scriptApi(method, QStringLiteral("orders/1"), CloudReply::redirect(c.status, elsewhere.url("/api/v1/orders/1")));
+        const ApiException error = failure(api.send(c.method, QStringLiteral("orders/1"),
+                                                    method == kGet || method == u"DELETE" ? std::nullopt
+                                                                                          : std::optional<Json>(Json::object())));
+        EXPECT_EQ(error.kind(), ApiErrorKind::network);
+        EXPECT_EQ(error.message().toStdString(), QStringLiteral("The server sent the request on to another address "
+                                                                "(http://127.0.0.1:%1); it was not followed")
+                                                     .arg(elsewhere.server.port())
+                                                     .toStdString());
+    }
+    EXPECT_TRUE(elsewhere.seen->isEmpty()) << "nothing, and above all no token, reached the other server";
+
+    // Within the origin the redirect is followed, headers and all, and one
+    // that keeps the method takes the body along.
+    cloud.scriptApi(kGet, QStringLiteral("orders/1"), CloudReply::redirect(302, "/api/v1/orders/one"));
+    cloud.scriptApi(kGet, QStringLiteral("orders/one"), CloudReply::json(200, Json{{"id", 1}}));
+    EXPECT_EQ(runTask(api.get(QStringLiteral("orders/1"))), (Json{{"id", 1}}));
+    const auto followed = cloud.requestsTo(kGet, QStringLiteral("/api/v1/orders/one"));
+    ASSERT_EQ(followed.size(), 1);
+    EXPECT_EQ(followed[0].header("Authorization"), QStringLiteral("Bearer tok-1"));
+    EXPECT_EQ(followed[0].header("X-Tenant"), QStringLiteral("demo"));
+
+    cloud.scriptApi(QStringLiteral("POST"), QStringLiteral("orders"), CloudReply::redirect(307, "/api/v1/orders/new"));
+    cloud.scriptApi(QStringLiteral("POST"), QStringLiteral("orders/new"), CloudReply::json(201, Json{{"id", 2}}));
+    EXPECT_EQ(runTask(api.post(QStringLiteral("orders"), Json{{"table", 4}})), (Json{{"id", 2}}));
+    const auto moved = cloud.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/orders/new"));
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_EQ(moved[0].json(), (Json{{"table", 4}}));
+}
+
+TEST(ApiClientBaseUrlTest, OnlyHttpsOrHttpOnThisMachineIsUsed)
+{
+    StandinCloud cloud;
+    ASSERT_TRUE(cloud.start());
+    cloud.scriptApi(kGet, QStringLiteral("ping"), CloudReply::json(200, Json{{"body", "pong"}}), -1);
+    const auto call = [](const QString& base) {
+        return ApiClient(base, QStringLiteral("en"), std::nullopt, [] { return std::optional<QString>("tok"); })
+            .get(QStringLiteral("ping"));
+    };
+    // Loopback over plain http is the stand-in on this machine.
+    EXPECT_EQ(runTask(call(cloud.apiBaseUrl())), "pong");
+    EXPECT_EQ(runTask(call(QStringLiteral("http://[::1]:%1/api/v1").arg(cloud.port()).replace("[::1]", "127.0.0.1"))),
+              "pong");
+
+    // Refused before anything leaves: a token must never cross a network in the clear.
+    for (const char* base : {"http://192.0.2.10/api/v1", "http://demo.tillora.app/api/v1", "http://localhost:1/api/v1",
+                             "ftp://127.0.0.1/api/v1", "", "https:///api/v1"}) {
+        SCOPED_TRACE(base);
+        try {
+            runTask(call(QString::fromLatin1(base)));
+            ADD_FAILURE() << "the call went out";
+        } catch (const ApiException& error) {
+            EXPECT_EQ(error.kind(), ApiErrorKind::network);
+            EXPECT_EQ(error.message(),
+                      QStringLiteral("The restaurant's address must start with https:// (it is \"%1\")").arg(base));
+        }
+    }
+    EXPECT_EQ(cloud.requests().size(), 2);
+}
+
+TEST_F(ApiClientTest, AReplyOverTheSizeCapFailsInsteadOfFillingMemory)
+{
+    ApiClientLimits limits;
+    limits.maxReplyBytes = 64 * 1024;
+    const ApiClient api(cloud.apiBaseUrl(), QStringLiteral("en"), QStringLiteral("demo"), [] { return std::nullopt; }, limits);
+    const Json big{{"blob", std::string(65 * 1024, 'x')}};
+    cloud.scriptApi(kGet, QStringLiteral("orders"), CloudReply::json(200, big));
+    const ApiException error = failure(api.get(QStringLiteral("orders")));
+    EXPECT_EQ(error.kind(), ApiErrorKind::network);
+    EXPECT_EQ(error.message(), QStringLiteral("The server's reply is larger than 0.0625 MiB"));
+
+    const Json fits{{"blob", std::string(60 * 1024, 'x')}};
+    cloud.scriptApi(kGet, QStringLiteral("orders"), CloudReply::json(200, fits));
+    EXPECT_EQ(runTask(api.get(QStringLiteral("orders"))), fits);
+    EXPECT_EQ(ApiClientLimits().maxReplyBytes, 32 * 1024 * 1024);
+    EXPECT_EQ(ApiClientLimits().total, std::chrono::minutes(2));
+}
+
+// Qt sends a request again by itself when the connection closes before the
+// reply, on a fresh connection as on a kept-alive one: shown here with a cloud
+// that takes each request and then hangs up once.
+TEST_F(ApiClientTest, ALostReplyNeverAppliesARequestTwice)
+{
+    const ApiClient api = client();
+    const struct {
+        const char* method;
+        std::optional<Json> body;
+    } changing[] = {{"POST", Json{{"product_id", 7}, {"qty", 1}}}, {"DELETE", std::nullopt}, {"PUT", Json{{"qty", 2}}},
+                    {"PATCH", Json::object()}};
+    for (bool warm : {false, true}) {
+        for (const auto& c : changing) {
+            SCOPED_TRACE(std::string(c.method) + (warm ? " on a kept-alive connection" : " on a new connection"));
+            const QString method = QString::fromLatin1(c.method);
+            if (warm) {
+                cloud.scriptApi(kGet, QStringLiteral("ping"), CloudReply::json(200, Json::object()));
+                runTask(api.get(QStringLiteral("ping")));
+            }
+            cloud.clearRequests();
+            cloud.scriptApi(method, QStringLiteral("cart/lines"), CloudReply::dropped());
+            cloud.scriptApi(method, QStringLiteral("cart/lines"), CloudReply::json(200, Json{{"ok", true}}));
+            const ApiException error = failure(api.send(c.method, QStringLiteral("cart/lines"), c.body));
+            EXPECT_EQ(error.kind(), ApiErrorKind::network);
+            EXPECT_EQ(error.message(), QStringLiteral("The connection closed before the reply came; the request was "
+                                                      "not sent again, so it may or may not have been applied"));
+            EXPECT_EQ(cloud.requestsTo(method, QStringLiteral("/api/v1/cart/lines")).size(), 1) << "sent once";
+            // The scripted answer is left over: take it so the next case starts clean.
+            runTask(api.send(c.method, QStringLiteral("cart/lines"), c.body));
+        }
+    }
+
+    // A read is sent again and answers, harmlessly.
+    cloud.clearRequests();
+    cloud.scriptApi(kGet, QStringLiteral("orders"), CloudReply::dropped());
+    cloud.scriptApi(kGet, QStringLiteral("orders"), CloudReply::json(200, Json{{"body", Json::array()}}));
+    EXPECT_EQ(runTask(api.get(QStringLiteral("orders"))), Json::array());
+    EXPECT_EQ(cloud.requestsTo(kGet, QStringLiteral("/api/v1/orders")).size(), 2);
+
+    // A sync push carries its uuid, which the cloud takes once: sent again, it
+    // comes back as the record already stored.
+    token = QString::fromLatin1(demo::kCashierToken);
+    sync_state::loseRepliesAfterStoring(cloud.state(), 1);
+    const Json reply = runTask(api.pushOrder(Json{{"uuid", "u-1"}, {"total", 5.0}}));
+    EXPECT_EQ(reply.value("created", Json()), false);
+    EXPECT_EQ(sync_state::orders(cloud.state()).size(), 1u);
+    EXPECT_EQ(cloud.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/sync/orders")).size(), 2);
 }
