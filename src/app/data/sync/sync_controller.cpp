@@ -1,7 +1,9 @@
 #include "data/sync/sync_controller.h"
 
 #include "async/clock.h"
+#include "async/completion.h"
 #include "async/detached_task.h"
+#include "data/expected_failure.h"
 #include "data/pos/offline_prefetch.h"
 #include "data/printing/printer_import.h"
 #include "data/remote/api_exception.h"
@@ -9,18 +11,62 @@
 
 namespace tillora {
 
+// One pass as its requesters wait for it.
+struct SyncController::Pass {
+    std::shared_ptr<Completion> ended = std::make_shared<Completion>();
+    SyncEngineState outcome;
+};
+
 SyncEngineState SyncController::build(state::Ref&)
 {
     return SyncEngineState{};
 }
 
+std::shared_ptr<SyncController::Pass> SyncController::request()
+{
+    if (running_) {
+        if (!next_)
+            next_ = std::make_shared<Pass>();
+        return next_;
+    }
+    // Set before the first wait, so of any number of calls only the first
+    // starts the passes.
+    running_ = std::make_shared<Pass>();
+    auto started = running_;
+    runDetached(runPasses(shared_from_this()), QStringLiteral("sync"));
+    return started;
+}
+
 QCoro::Task<> SyncController::syncNow()
 {
-    // The test and the change to syncing happen before the first wait, so of
-    // any number of calls only the first starts a pass.
-    if (state().phase == SyncPhase::syncing)
-        return []() -> QCoro::Task<> { co_return; }();
-    return runPass(shared_from_this());
+    const bool starts = !running_;
+    auto pass = request();
+    return Completion::wait(starts ? pass->ended : nullptr);
+}
+
+QCoro::Task<SyncEngineState> SyncController::syncAndWait()
+{
+    return endOf(request());
+}
+
+QCoro::Task<SyncEngineState> SyncController::endOf(std::shared_ptr<Pass> pass)
+{
+    co_await Completion::wait(pass->ended);
+    co_return pass->outcome;
+}
+
+QCoro::Task<> SyncController::runPasses(std::shared_ptr<SyncController> self)
+{
+    while (self->running_) {
+        co_await runPass(self);
+        auto ended = std::exchange(self->running_, nullptr);
+        ended->outcome = self->mounted() ? self->state() : ended->outcome;
+        // Gone with its holder: nobody asks again, but the waiters hear of it.
+        if (!self->mounted() && self->next_)
+            std::exchange(self->next_, nullptr)->ended->finish();
+        self->running_ = std::exchange(self->next_, nullptr);
+        ended->ended->finish();
+    }
 }
 
 QCoro::Task<> SyncController::runPass(std::shared_ptr<SyncController> self)
@@ -40,6 +86,9 @@ QCoro::Task<> SyncController::runPass(std::shared_ptr<SyncController> self)
             phase = SyncPhase::unauthorized;
         outcome = base.copyWith(phase, error.message());
     } catch (...) {
+        // Any other failure shows as an error with its text; a fault of the
+        // program goes to the log as well.
+        recordUnexpected(std::current_exception(), QStringLiteral("sync"));
         outcome = base.copyWith(SyncPhase::error, describeError(std::current_exception()));
     }
     if (!self->mounted())
@@ -58,12 +107,14 @@ void SyncController::startFollowUps()
         runDetached(prefetch->warm(), QStringLiteral("sync:prefetch"));
     } catch (...) {
         // Starting the refresh failed (no client yet): the next pass tries again.
+        recordUnexpected(std::current_exception(), QStringLiteral("sync:prefetch"));
     }
     try {
         auto import = ref().notifier(printerImportProvider);
         runDetached(import->run(), QStringLiteral("sync:printer-import"));
     } catch (...) {
         // Same as above: the import is a convenience, not part of the pass.
+        recordUnexpected(std::current_exception(), QStringLiteral("sync:printer-import"));
     }
 }
 

@@ -29,22 +29,77 @@ protected:
     }
 };
 
-TEST_F(SyncControllerTest, SecondCallDuringAPassIsDroppedAndSuccessRecordsTheReport)
+TEST_F(SyncControllerTest, ACallDuringAPassRunsExactlyOneMorePassAfterIt)
 {
     service->report = SyncReport{{2, 1}, {40}};
     auto controller = container.notifier(syncControllerProvider);
     runDetached(controller->syncNow(), QStringLiteral("first"));
     EXPECT_EQ(current().phase, SyncPhase::syncing);
     const auto during = current();
-    runDetached(controller->syncNow(), QStringLiteral("second"));
-    EXPECT_EQ(current(), during) << "a request during a pass changes nothing";
-    clock.advance(1s);
+    bool secondReturned = false;
+    runDetached([](bool& returned, std::shared_ptr<SyncController> c) -> QCoro::Task<> {
+        co_await c->syncNow();
+        returned = true;
+    }(secondReturned, controller), QStringLiteral("second"));
+    ASSERT_TRUE(test::waitUntil([&] { return secondReturned; })) << "a call during a pass returns at once";
+    EXPECT_EQ(current(), during) << "and changes nothing yet";
+    for (int i = 0; i < 3; ++i)
+        runDetached(controller->syncNow(), QStringLiteral("more"));
     EXPECT_EQ(service->passes, 1);
+
+    clock.advance(1s);
+    EXPECT_EQ(service->passes, 2) << "the remembered request runs as soon as the pass ends";
+    EXPECT_EQ(current().phase, SyncPhase::syncing);
+    EXPECT_EQ(current().report, (SyncReport{{2, 1}, {40}})) << "the first pass's result stays while the next runs";
+    clock.advance(1s);
+    EXPECT_EQ(service->passes, 2) << "the calls during the first pass folded into one";
     EXPECT_EQ(current().phase, SyncPhase::idle);
-    EXPECT_EQ(current().report, (SyncReport{{2, 1}, {40}}));
     EXPECT_EQ(current().lastSynced, clock.now());
     EXPECT_FALSE(current().message);
     EXPECT_EQ(current().report->toString(), QStringLiteral("SyncReport(pushed: 2/3, pulled: 40)"));
+    clock.advance(5s);
+    EXPECT_EQ(service->passes, 2);
+}
+
+TEST_F(SyncControllerTest, AwaitingARequestEndsWithThePassThatCoversIt)
+{
+    auto controller = container.notifier(syncControllerProvider);
+    struct Waited {
+        std::optional<SyncEngineState> state;
+    };
+    const auto await = [&](std::shared_ptr<Waited> into) {
+        runDetached([](std::shared_ptr<Waited> out, std::shared_ptr<SyncController> c) -> QCoro::Task<> {
+            out->state = co_await c->syncAndWait();
+        }(into, controller), QStringLiteral("await"));
+    };
+
+    // Idle: the pass it starts.
+    auto alone = std::make_shared<Waited>();
+    service->report = SyncReport{{1, 0}, {3}};
+    await(alone);
+    EXPECT_EQ(service->passes, 1);
+    clock.advance(1s);
+    ASSERT_TRUE(test::waitUntil([&] { return alone->state.has_value(); }));
+    EXPECT_EQ(alone->state->phase, SyncPhase::idle);
+    EXPECT_EQ(alone->state->report, (SyncReport{{1, 0}, {3}}));
+
+    // During a pass: not that pass (it may have read the rows before this
+    // request's sale was stored), but the one after it.
+    runDetached(controller->syncNow(), QStringLiteral("running"));
+    auto covered = std::make_shared<Waited>();
+    await(covered);
+    service->failure = [] { return std::make_exception_ptr(ApiException(ApiErrorKind::network, "Network unavailable")); };
+    clock.advance(1s);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(covered->state) << "the running pass does not cover a request made during it";
+    EXPECT_EQ(service->passes, 3);
+    service->failure = nullptr;
+    service->report = SyncReport{{0, 0}, {9}};
+    clock.advance(1s);
+    ASSERT_TRUE(test::waitUntil([&] { return covered->state.has_value(); }));
+    EXPECT_EQ(covered->state->phase, SyncPhase::idle);
+    EXPECT_EQ(covered->state->report, (SyncReport{{0, 0}, {9}}));
+    EXPECT_EQ(service->passes, 3);
 }
 
 TEST_F(SyncControllerTest, FailuresMapToPhasesAndKeepTheLastSuccess)
