@@ -1,4 +1,5 @@
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -13,6 +14,7 @@
 #include "data/repositories/order_repository.h"
 #include "data/repositories/product_repository.h"
 #include "latency_counters.h"
+#include "sql/sql_types.h"
 #include "sql/sqlite_connection.h"
 #include "support/run_task.h"
 
@@ -154,21 +156,35 @@ Json productPage(int page, int size)
     return items;
 }
 
-QCoro::Task<> applyPages(const ProductRepository& repository, const std::vector<Json>& pages)
-{
-    // As the pull does: one item after the other, each awaited.
-    for (const Json& page : pages) {
-        for (const Json& item : page)
-            co_await repository.upsertFromServer(item);
-    }
-}
-
-// 10,000 products from 100 pages of 100 into an empty table.
-void BM_UpsertTenThousandProducts(benchmark::State& state)
+std::vector<Json> hundredPages()
 {
     std::vector<Json> pages;
     for (int page = 0; page < 100; ++page)
         pages.push_back(productPage(page, 100));
+    return pages;
+}
+
+QCoro::Task<> applyPages(const ProductRepository& repository, const std::vector<Json>& pages)
+{
+    // As the pull does: one page after the other, each in one transaction.
+    for (const Json& page : pages) {
+        std::vector<Json> items(page.begin(), page.end());
+        co_await repository.upsertPageFromServer(std::move(items));
+    }
+}
+
+void perItemCounter(benchmark::State& state)
+{
+    state.counters["per_item_us"] =
+        benchmark::Counter(10000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
+                           benchmark::Counter::kIs1000);
+}
+
+// 10,000 products from 100 pages of 100 into an empty table, through the
+// repository on the worker (lookup, checks, insert).
+void BM_PullTenThousandProducts(benchmark::State& state)
+{
+    const std::vector<Json> pages = hundredPages();
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
@@ -181,11 +197,64 @@ void BM_UpsertTenThousandProducts(benchmark::State& state)
         test::runTask(db->close());
         state.ResumeTiming();
     }
-    state.counters["per_item_us"] =
-        benchmark::Counter(10000, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
-                           benchmark::Counter::kIs1000);
+    perItemCounter(state);
 }
-BENCHMARK(BM_UpsertTenThousandProducts)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PullTenThousandProducts)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A file made by the app (schema, WAL), opened raw with SQLite's own API.
+struct RawFile {
+    RawFile()
+    {
+        AppDatabase app(openConnection(benchLocation(dir)));
+        test::runTask(app.sql().run([](sql::SqlSession&) {}));
+        test::runTask(app.close());
+        sqlite3_open_v2(dir.filePath(QStringLiteral("tillora_bench.sqlite")).toUtf8().constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        exec("PRAGMA journal_mode = WAL");
+    }
+    ~RawFile() { sqlite3_close_v2(db); }
+    void exec(const char* sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+    QTemporaryDir dir;
+    sqlite3* db = nullptr;
+};
+
+// The baseline: the same rows with the same values inserted raw, one
+// transaction per page, no lookups and no checks.
+void BM_PullTenThousandProductsRaw(benchmark::State& state)
+{
+    const std::vector<Json> pages = hundredPages();
+    const QByteArray now = sql::dateTimeToSqlText(QDateTime::currentDateTime()).toUtf8();
+    for (auto _ : state) {
+        state.PauseTiming();
+        RawFile file;
+        state.ResumeTiming();
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(file.db,
+                           "INSERT INTO products (uuid, server_id, name, sku, price, updated_at, updated_at_local, "
+                           "sync_status) VALUES (?, ?, ?, ?, ?, ?, ?, 'synced')",
+                           -1, &insert, nullptr);
+        for (const Json& page : pages) {
+            file.exec("BEGIN");
+            for (const Json& item : page) {
+                const std::string uuid = item["uuid"], name = item["name"], sku = item["sku"];
+                sqlite3_bind_text(insert, 1, uuid.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_int64(insert, 2, item["id"].get<qint64>());
+                sqlite3_bind_text(insert, 3, name.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_text(insert, 4, sku.c_str(), -1, SQLITE_TRANSIENT);
+                sqlite3_bind_double(insert, 5, std::stod(item["price"].get<std::string>()));
+                sqlite3_bind_text(insert, 6, "2025-01-01T10:00:00.000Z", -1, SQLITE_STATIC);
+                sqlite3_bind_text(insert, 7, now.constData(), static_cast<int>(now.size()), SQLITE_STATIC);
+                sqlite3_step(insert);
+                sqlite3_reset(insert);
+            }
+            file.exec("COMMIT");
+        }
+        sqlite3_finalize(insert);
+    }
+    perItemCounter(state);
+}
+BENCHMARK(BM_PullTenThousandProductsRaw)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 QCoro::Task<std::size_t> readProductList(const AppDatabase& db)
 {
@@ -193,20 +262,28 @@ QCoro::Task<std::size_t> readProductList(const AppDatabase& db)
         [](sql::SqlSession& s) { return productsTable.select(s, QStringLiteral("WHERE \"deleted_at\" IS NULL")).size(); });
 }
 
-// The full product list (the query of the list stream) with 10,000 products.
-void BM_ReadProductList(benchmark::State& state)
+void seedTenThousandProducts(const AppDatabase& db)
 {
-    QTemporaryDir dir;
-    AppDatabase db(openConnection(benchLocation(dir)));
     test::runTask(db.sql().transaction([](sql::SqlSession& s) {
         const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime cloudTime = QDateTime::currentDateTimeUtc();
         for (int i = 0; i < 10000; ++i)
             productsTable.insert(s, ProductsCompanion{.uuid = newId(), .serverId = std::optional<qint64>(i),
                                                       .name = QStringLiteral("Product %1").arg(i),
                                                       .sku = std::optional<QString>(QStringLiteral("SKU-%1").arg(i)),
-                                                      .price = 4.5, .updatedAt = std::optional<QDateTime>(now),
+                                                      .price = 4.5, .createdAt = std::optional<QDateTime>(cloudTime),
+                                                      .updatedAt = std::optional<QDateTime>(cloudTime),
                                                       .updatedAtLocal = now, .syncStatus = SyncStatus::synced});
     }));
+}
+
+// The full product list (the query of the list stream) with 10,000 products,
+// as rows of the app's type, through the worker.
+void BM_ReadProductList(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    AppDatabase db(openConnection(benchLocation(dir)));
+    seedTenThousandProducts(db);
     bench::LatencyCounters latency;
     for (auto _ : state) {
         latency.start();
@@ -217,6 +294,50 @@ void BM_ReadProductList(benchmark::State& state)
     test::runTask(db.close());
 }
 BENCHMARK(BM_ReadProductList)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The baseline: the same query on the same rows, every column read raw with
+// sqlite3_column_* on the calling thread, nothing built from it.
+void BM_ReadProductListRaw(benchmark::State& state)
+{
+    RawFile file;
+    {
+        AppDatabase db(openConnection(benchLocation(file.dir)));
+        seedTenThousandProducts(db);
+        test::runTask(db.close());
+    }
+    sqlite3_stmt* select = nullptr;
+    const QByteArray sql = QStringLiteral("SELECT %1 FROM \"products\" WHERE \"deleted_at\" IS NULL")
+                               .arg(productsTable.columnNames().join(u", "))
+                               .toUtf8();
+    sqlite3_prepare_v2(file.db, sql.constData(), -1, &select, nullptr);
+    bench::LatencyCounters latency;
+    for (auto _ : state) {
+        latency.start();
+        std::size_t rows = 0;
+        qint64 seen = 0;
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            ++rows;
+            for (int i = 0, n = sqlite3_column_count(select); i < n; ++i) {
+                switch (sqlite3_column_type(select, i)) {
+                case SQLITE_INTEGER: seen += sqlite3_column_int64(select, i); break;
+                case SQLITE_FLOAT: seen += static_cast<qint64>(sqlite3_column_double(select, i)); break;
+                case SQLITE_TEXT:
+                    seen += sqlite3_column_text(select, i)[0];
+                    seen += sqlite3_column_bytes(select, i);
+                    break;
+                default: break;
+                }
+            }
+        }
+        sqlite3_reset(select);
+        benchmark::DoNotOptimize(rows);
+        benchmark::DoNotOptimize(seen);
+        latency.stop();
+    }
+    latency.report(state);
+    sqlite3_finalize(select);
+}
+BENCHMARK(BM_ReadProductListRaw)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

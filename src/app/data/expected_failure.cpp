@@ -3,6 +3,7 @@
 #include "data/diagnostics.h"
 #include "data/remote/api_exception.h"
 #include "data/remote/page.h"
+#include "data/repositories/cloud_values.h"
 #include "data/support_root.h"
 #include "files/file_error.h"
 #include "sql/sql_error.h"
@@ -18,6 +19,8 @@ bool isExpectedFailure(std::exception_ptr error)
     } catch (const ApiException&) {
         return true;
     } catch (const ReplyShapeError&) {
+        return true;
+    } catch (const CloudValueError&) {
         return true;
     } catch (const sql::SqlError&) {
         return true;

@@ -8,7 +8,7 @@ namespace tillora {
 
 // What a step that talks to the cloud, the local database or the support
 // folder meets in normal use: no link or a refusal (ApiException), a reply of
-// the wrong shape (ReplyShapeError), the database (SqlError and its kin), a
+// the wrong shape (ReplyShapeError, CloudValueError), the database (SqlError and its kin), a
 // file (FileError), or no folder to keep files in. Anything else is a fault of
 // the program.
 bool isExpectedFailure(std::exception_ptr error);

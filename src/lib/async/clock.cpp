@@ -6,6 +6,8 @@
 
 #include <QTimer>
 
+#include "time/local_time_zone.h"
+
 namespace tillora {
 
 namespace {
@@ -73,7 +75,10 @@ QCoro::Task<> sleepFor(Clock::Duration delay)
 
 QDateTime SystemClock::now() const
 {
-    return QDateTime::currentDateTime();
+    // In the machine's zone, looked up once: a Qt local time asks the system
+    // for the zone again whenever its offset is read (each write of it to the
+    // database), which cost more than the write itself.
+    return QDateTime::currentDateTimeUtc().toTimeZone(localTimeZone());
 }
 
 namespace {

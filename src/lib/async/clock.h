@@ -18,7 +18,7 @@ public:
 
     virtual ~Clock() = default;
 
-    virtual QDateTime now() const = 0;  // local time
+    virtual QDateTime now() const = 0;  // local time (in the machine's zone)
     qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
 
     // `callback` runs after `delay`, and again every `delay` when repeating.

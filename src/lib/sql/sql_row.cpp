@@ -12,4 +12,16 @@ const SqlValue& SqlRow::value(const QString& column) const
     return values_[static_cast<std::size_t>(*found)];
 }
 
+SqlValue SqlColumnView::toValue() const
+{
+    switch (kind) {
+    case Kind::integer: return integer;
+    case Kind::real: return real;
+    case Kind::text: return QString::fromUtf8(data, size);
+    case Kind::blob: return QByteArray(data, size);
+    case Kind::null: break;
+    }
+    return std::monostate{};
+}
+
 }  // namespace tillora::sql

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +45,44 @@ struct StatementTables {
     QSet<QString> reads;
     QSet<QString> writes;
 };
+
+// One column of the row being read, in place: a text or blob points into
+// SQLite's own buffer and is valid only while that row is.
+struct SqlColumnView {
+    enum class Kind { null, integer, real, text, blob };
+    Kind kind = Kind::null;
+    qint64 integer = 0;
+    double real = 0.0;
+    const char* data = nullptr;  // UTF-8 text or blob bytes
+    qsizetype size = 0;
+
+    bool isNull() const { return kind == Kind::null; }
+    // The column as an owned value.
+    SqlValue toValue() const;
+};
+
+// The current row of a statement whose rows are taken one at a time, read in
+// place without copying its values.
+class SqlRowView {
+public:
+    SqlRowView(const SqlColumns& columns, const std::vector<SqlColumnView>& values)
+        : columns_(columns), values_(values)
+    {
+    }
+
+    // -1 when the result has no such column.
+    int indexOf(const QString& column) const { return columns_.index.value(column, -1); }
+    const SqlColumnView& at(int index) const { return values_.at(static_cast<std::size_t>(index)); }
+    int size() const { return static_cast<int>(values_.size()); }
+
+private:
+    const SqlColumns& columns_;
+    const std::vector<SqlColumnView>& values_;
+};
+
+// Takes the rows of a statement one at a time; the row is valid only during
+// the call.
+using SqlRowSink = std::function<void(const SqlRowView&)>;
 
 struct SqlResult {
     std::vector<SqlRow> rows;

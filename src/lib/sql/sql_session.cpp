@@ -7,10 +7,20 @@ namespace tillora::sql {
 SqlResult SqlSession::run(const QString& sql, const SqlParams& params)
 {
     SqlResult result = connection_.run(sql, params);
+    note(result);
+    return result;
+}
+
+void SqlSession::note(const SqlResult& result)
+{
     reads_.unite(result.tables->reads);
     if (result.changes > 0)
         (connection_.inTransaction() ? inTransaction_ : committed_).unite(result.tables->writes);
-    return result;
+}
+
+void SqlSession::selectEach(const QString& sql, const SqlParams& params, const SqlRowSink& eachRow)
+{
+    note(connection_.run(sql, params, &eachRow));
 }
 
 std::vector<SqlRow> SqlSession::select(const QString& sql, const SqlParams& params)

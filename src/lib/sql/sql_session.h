@@ -22,6 +22,8 @@ public:
 
     SqlResult run(const QString& sql, const SqlParams& params = {});
     std::vector<SqlRow> select(const QString& sql, const SqlParams& params = {});
+    // The rows handed to `eachRow` one at a time, none kept.
+    void selectEach(const QString& sql, const SqlParams& params, const SqlRowSink& eachRow);
     std::optional<SqlRow> selectOne(const QString& sql, const SqlParams& params = {});
     // The number of rows changed.
     qint64 execute(const QString& sql, const SqlParams& params = {});
@@ -37,6 +39,9 @@ public:
     QSet<QString> takeCommittedWrites();
 
 private:
+    // Records the tables a statement read and wrote.
+    void note(const SqlResult& result);
+
     SqliteConnection& connection_;
     QSet<QString> reads_;
     QSet<QString> committed_;

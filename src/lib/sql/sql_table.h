@@ -200,10 +200,18 @@ public:
     // SELECT * with an optional WHERE/ORDER text of the caller's.
     std::vector<Row> select(SqlSession& session, const QString& clause = {}, const SqlParams& params = {}) const
     {
-        QString sql = QStringLiteral("SELECT * FROM %1").arg(quotedName());
+        QString sql = QStringLiteral("SELECT * FROM ") + quotedName();
         if (!clause.isEmpty())
             sql += u' ' + clause;
-        return readAll(session.select(sql, params));
+        // Read as they come: a list of thousands keeps no second copy of its rows.
+        std::vector<Row> out;
+        std::vector<int> indexes;
+        session.selectEach(sql, params, [&](const SqlRowView& row) {
+            if (indexes.empty())
+                indexes = columnIndexes(row);
+            out.push_back(readAt(row, indexes));
+        });
+        return out;
     }
 
     // "OrderRow(uuid: 1f…, serverId: null, …)".
@@ -225,7 +233,8 @@ public:
     }
 
 private:
-    std::vector<int> columnIndexes(const SqlRow& row) const
+    template <class AnyRow>
+    std::vector<int> columnIndexes(const AnyRow& row) const
     {
         std::vector<int> indexes;
         forEach([&](const auto& c) {
@@ -244,6 +253,16 @@ private:
         forEach([&](const auto& c) {
             using T = typename std::decay_t<decltype(c)>::Value;
             out.*(c.row) = SqlType<T>::read(row.at(indexes[i++]), c.name);
+        });
+        return out;
+    }
+    Row readAt(const SqlRowView& row, const std::vector<int>& indexes) const
+    {
+        Row out{};
+        std::size_t i = 0;
+        forEach([&](const auto& c) {
+            using T = typename std::decay_t<decltype(c)>::Value;
+            out.*(c.row) = readColumn<T>(row.at(indexes[i++]), c.name);
         });
         return out;
     }

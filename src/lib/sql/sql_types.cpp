@@ -4,6 +4,7 @@
 
 #include "sql/sql_error.h"
 #include "time/iso_date_time.h"
+#include "time/local_time_zone.h"
 
 namespace tillora::sql {
 
@@ -23,6 +24,27 @@ QString SqlType<QString>::read(const SqlValue& value, const char* column)
     if (const auto* real = std::get_if<double>(&value))
         return QString::number(*real, 'g', 17);
     return QString::fromUtf8(std::get<QByteArray>(value));
+}
+
+QString SqlType<QString>::readView(const SqlColumnView& value, const char* column)
+{
+    if (value.kind == SqlColumnView::Kind::text)
+        return QString::fromUtf8(value.data, value.size);
+    return read(value.toValue(), column);
+}
+
+qint64 SqlType<qint64>::readView(const SqlColumnView& value, const char* column)
+{
+    if (value.kind == SqlColumnView::Kind::integer)
+        return value.integer;
+    return read(value.toValue(), column);
+}
+
+double SqlType<double>::readView(const SqlColumnView& value, const char* column)
+{
+    if (value.kind == SqlColumnView::Kind::real)
+        return value.real;
+    return read(value.toValue(), column);
 }
 
 qint64 SqlType<qint64>::read(const SqlValue& value, const char* column)
@@ -83,14 +105,40 @@ QString dateTimeToSqlText(const QDateTime& value)
         .arg(twoDigits(magnitude / 60), twoDigits(magnitude % 60));
 }
 
+namespace {
+
+// A text with an offset is a local time; "Z" or no zone at all is UTC. The
+// instant is computed directly, so each value costs one QDateTime only.
+QDateTime fromSqlParts(const IsoDateTimeParts& parts, bool local)
+{
+    constexpr qint64 unixEpochJulianDay = 2440588;
+    constexpr qint64 msecsPerDay = 86400000;
+    qint64 msecs = (parts.date.toJulianDay() - unixEpochJulianDay) * msecsPerDay + parts.time.msecsSinceStartOfDay();
+    if (!local)
+        return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
+    msecs -= qint64(*parts.offsetSeconds) * 1000;
+    return QDateTime::fromMSecsSinceEpoch(msecs, localTimeZone());
+}
+
+}  // namespace
+
 std::optional<QDateTime> dateTimeFromSqlText(const QString& text)
 {
     const auto parts = parseIsoDateTimeParts(text);
     if (!parts)
         return std::nullopt;
-    if (parts->offsetSeconds && !text.trimmed().endsWith(u'Z', Qt::CaseInsensitive))
-        return QDateTime(parts->date, parts->time, Qt::OffsetFromUTC, *parts->offsetSeconds).toLocalTime();
-    return QDateTime(parts->date, parts->time, Qt::UTC);
+    return fromSqlParts(*parts, parts->offsetSeconds && !text.trimmed().endsWith(u'Z', Qt::CaseInsensitive));
+}
+
+QDateTime SqlType<QDateTime>::readView(const SqlColumnView& value, const char* column)
+{
+    // The form this layer writes is read from the UTF-8 in place; any other
+    // text takes the general reader.
+    if (value.kind == SqlColumnView::Kind::text) {
+        if (const auto parts = parseStoredIsoDateTime(QByteArrayView(value.data, value.size)))
+            return fromSqlParts(*parts, value.size == 30);
+    }
+    return read(value.toValue(), column);
 }
 
 }  // namespace tillora::sql

@@ -8,6 +8,7 @@
 #include <QHashFunctions>
 #include <QString>
 
+#include "sql/sql_row.h"
 #include "sql/sql_value.h"
 
 namespace tillora::sql {
@@ -39,11 +40,14 @@ private:
 template <class T>
 struct SqlType;
 
+// A type may also read a column in place (readView, see SqlRowView), which
+// lists of thousands of rows use; it reads exactly as `read` does.
 template <>
 struct SqlType<QString> {
     static constexpr const char* sqlName = "TEXT";
     static SqlValue write(const QString& value) { return value; }
     static QString read(const SqlValue& value, const char* column);
+    static QString readView(const SqlColumnView& value, const char* column);
     static QString text(const QString& value) { return value; }
 };
 
@@ -52,6 +56,7 @@ struct SqlType<qint64> {
     static constexpr const char* sqlName = "INTEGER";
     static SqlValue write(qint64 value) { return value; }
     static qint64 read(const SqlValue& value, const char* column);
+    static qint64 readView(const SqlColumnView& value, const char* column);
     static QString text(qint64 value) { return QString::number(value); }
 };
 
@@ -60,6 +65,7 @@ struct SqlType<double> {
     static constexpr const char* sqlName = "REAL";
     static SqlValue write(double value) { return value; }
     static double read(const SqlValue& value, const char* column);
+    static double readView(const SqlColumnView& value, const char* column);
     static QString text(double value) { return QString::number(value, 'g', 17); }
 };
 
@@ -69,6 +75,7 @@ struct SqlType<bool> {
     static constexpr const char* sqlName = "INTEGER";
     static SqlValue write(bool value) { return qint64(value ? 1 : 0); }
     static bool read(const SqlValue& value, const char* column);
+    static bool readView(const SqlColumnView& value, const char* column) { return SqlType<qint64>::readView(value, column) != 0; }
     static QString text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 };
 
@@ -83,8 +90,20 @@ struct SqlType<QDateTime> {
     static constexpr const char* sqlName = "TEXT";
     static SqlValue write(const QDateTime& value) { return dateTimeToSqlText(value); }
     static QDateTime read(const SqlValue& value, const char* column);
+    static QDateTime readView(const SqlColumnView& value, const char* column);
     static QString text(const QDateTime& value) { return dateTimeToSqlText(value); }
 };
+
+// A column read in place: through the type's readView when it has one, else
+// as an owned value.
+template <class T>
+T readColumn(const SqlColumnView& value, const char* column)
+{
+    if constexpr (requires { SqlType<T>::readView(value, column); })
+        return SqlType<T>::readView(value, column);
+    else
+        return SqlType<T>::read(value.toValue(), column);
+}
 
 template <class T>
 struct SqlType<std::optional<T>> {
@@ -98,6 +117,12 @@ struct SqlType<std::optional<T>> {
         if (isNull(value))
             return std::nullopt;
         return SqlType<T>::read(value, column);
+    }
+    static std::optional<T> readView(const SqlColumnView& value, const char* column)
+    {
+        if (value.isNull())
+            return std::nullopt;
+        return readColumn<T>(value, column);
     }
     static QString text(const std::optional<T>& value)
     {

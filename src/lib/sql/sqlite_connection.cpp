@@ -142,7 +142,45 @@ SqliteConnection::Prepared& SqliteConnection::prepare(const QString& sql)
     return *prepared;
 }
 
-SqlResult SqliteConnection::run(const QString& sql, const SqlParams& params)
+bool SqliteConnection::step(sqlite3_stmt* statement, const QString& sql) const
+{
+    const int code = sqlite3_step(statement);
+    if (code == SQLITE_ROW)
+        return true;
+    if (code != SQLITE_DONE)
+        fail(code, sql);
+    return false;
+}
+
+SqlColumnView SqliteConnection::columnView(sqlite3_stmt* statement, int index)
+{
+    SqlColumnView view;
+    switch (sqlite3_column_type(statement, index)) {
+    case SQLITE_INTEGER:
+        view.kind = SqlColumnView::Kind::integer;
+        view.integer = sqlite3_column_int64(statement, index);
+        break;
+    case SQLITE_FLOAT:
+        view.kind = SqlColumnView::Kind::real;
+        view.real = sqlite3_column_double(statement, index);
+        break;
+    case SQLITE_TEXT:
+        view.kind = SqlColumnView::Kind::text;
+        view.data = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
+        view.size = sqlite3_column_bytes(statement, index);
+        break;
+    case SQLITE_BLOB:
+        view.kind = SqlColumnView::Kind::blob;
+        view.data = static_cast<const char*>(sqlite3_column_blob(statement, index));
+        view.size = sqlite3_column_bytes(statement, index);
+        break;
+    default:
+        break;
+    }
+    return view;
+}
+
+SqlResult SqliteConnection::run(const QString& sql, const SqlParams& params, const SqlRowSink* eachRow)
 {
     Prepared& prepared = prepare(sql);
     sqlite3_stmt* statement = prepared.statement;
@@ -187,36 +225,23 @@ SqlResult SqliteConnection::run(const QString& sql, const SqlParams& params)
     SqlResult result;
     result.tables = prepared.tables;
     const int columnCount = static_cast<int>(prepared.columns->names.size());
-    for (;;) {
-        const int code = sqlite3_step(statement);
-        if (code == SQLITE_DONE)
-            break;
-        if (code != SQLITE_ROW)
-            fail(code, sql);
-        std::vector<SqlValue> values;
-        values.reserve(static_cast<std::size_t>(columnCount));
-        for (int i = 0; i < columnCount; ++i) {
-            switch (sqlite3_column_type(statement, i)) {
-            case SQLITE_INTEGER:
-                values.emplace_back(static_cast<qint64>(sqlite3_column_int64(statement, i)));
-                break;
-            case SQLITE_FLOAT:
-                values.emplace_back(sqlite3_column_double(statement, i));
-                break;
-            case SQLITE_TEXT:
-                values.emplace_back(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, i)),
-                                                      sqlite3_column_bytes(statement, i)));
-                break;
-            case SQLITE_BLOB:
-                values.emplace_back(QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, i)),
-                                               sqlite3_column_bytes(statement, i)));
-                break;
-            default:
-                values.emplace_back(std::monostate{});
-                break;
-            }
+    if (eachRow) {
+        // In place: no value is copied out that the reader does not take.
+        std::vector<SqlColumnView> views(static_cast<std::size_t>(columnCount));
+        const SqlRowView row(*prepared.columns, views);
+        while (step(statement, sql)) {
+            for (int i = 0; i < columnCount; ++i)
+                views[static_cast<std::size_t>(i)] = columnView(statement, i);
+            (*eachRow)(row);
         }
-        result.rows.emplace_back(prepared.columns, std::move(values));
+    } else {
+        while (step(statement, sql)) {
+            std::vector<SqlValue> values;
+            values.reserve(static_cast<std::size_t>(columnCount));
+            for (int i = 0; i < columnCount; ++i)
+                values.push_back(columnView(statement, i).toValue());
+            result.rows.emplace_back(prepared.columns, std::move(values));
+        }
     }
     if (prepared.writes)
         result.changes = sqlite3_changes64(db_);

@@ -30,8 +30,10 @@ public:
     const QString& path() const { return path_; }
 
     // One statement with its parameters bound in order; every result row is
-    // read. Statements are prepared once and kept for the connection's life.
-    SqlResult run(const QString& sql, const SqlParams& params = {});
+    // read, into the result or, when `eachRow` is given, handed to it one at
+    // a time (the result then holds no rows). Prepared statements are kept
+    // for reuse (see kStatementCacheSize).
+    SqlResult run(const QString& sql, const SqlParams& params = {}, const SqlRowSink* eachRow = nullptr);
 
     // Statements exactly as written, without parameters; result rows (such as
     // the one "PRAGMA journal_mode" answers) are ignored.
@@ -48,6 +50,9 @@ private:
     struct Prepared;
 
     Prepared& prepare(const QString& sql);
+    // Steps once: true for a row, false when done; throws SqlError.
+    bool step(sqlite3_stmt* statement, const QString& sql) const;
+    static SqlColumnView columnView(sqlite3_stmt* statement, int index);
     [[noreturn]] void fail(int code, const QString& sql) const;
     static int authorize(void* self, int action, const char* first, const char* second, const char* database,
                          const char* trigger);

@@ -1,16 +1,28 @@
 #include "time/iso_date_time.h"
 
+#include <type_traits>
+
 #include <QRegularExpression>
 
 namespace tillora {
 
 namespace {
 
-bool digitsAt(const QString& text, qsizetype at, qsizetype count, int& value)
+template <class Text>
+char16_t charAt(const Text& text, qsizetype at)
+{
+    if constexpr (std::is_same_v<Text, QByteArrayView>)
+        return static_cast<unsigned char>(text[at]);
+    else
+        return text[at].unicode();
+}
+
+template <class Text>
+bool digitsAt(const Text& text, qsizetype at, qsizetype count, int& value)
 {
     value = 0;
     for (qsizetype i = at; i < at + count; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = charAt(text, i);
         if (c < u'0' || c > u'9')
             return false;
         value = value * 10 + (c - u'0');
@@ -21,27 +33,29 @@ bool digitsAt(const QString& text, qsizetype at, qsizetype count, int& value)
 // The form the database writes, read without a regular expression (lists of
 // thousands of rows read several dates each): "YYYY-MM-DDTHH:MM:SS.mmm"
 // followed by "Z" or " +HH:MM". Anything else goes to the general reader.
-std::optional<IsoDateTimeParts> parseStoredForm(const QString& text)
+template <class Text>
+std::optional<IsoDateTimeParts> parseStoredForm(const Text& text)
 {
     const qsizetype size = text.size();
     if (size != 24 && size != 30)
         return std::nullopt;
+    const auto at = [&](qsizetype i) { return charAt(text, i); };
     int year, month, day, hour, minute, second, millis;
-    if (!digitsAt(text, 0, 4, year) || text[4] != u'-' || !digitsAt(text, 5, 2, month) || text[7] != u'-' ||
-        !digitsAt(text, 8, 2, day) || text[10] != u'T' || !digitsAt(text, 11, 2, hour) || text[13] != u':' ||
-        !digitsAt(text, 14, 2, minute) || text[16] != u':' || !digitsAt(text, 17, 2, second) || text[19] != u'.' ||
+    if (!digitsAt(text, 0, 4, year) || at(4) != u'-' || !digitsAt(text, 5, 2, month) || at(7) != u'-' ||
+        !digitsAt(text, 8, 2, day) || at(10) != u'T' || !digitsAt(text, 11, 2, hour) || at(13) != u':' ||
+        !digitsAt(text, 14, 2, minute) || at(16) != u':' || !digitsAt(text, 17, 2, second) || at(19) != u'.' ||
         !digitsAt(text, 20, 3, millis))
         return std::nullopt;
     IsoDateTimeParts parts{QDate(year, month, day), QTime(hour, minute, second, millis), std::nullopt};
     if (size == 24) {
-        if (text[23] != u'Z')
+        if (at(23) != u'Z')
             return std::nullopt;
         parts.offsetSeconds = 0;
     } else {
         int hours, minutes;
-        const char16_t sign = text[24].unicode();
-        if (text[23] != u' ' || (sign != u'+' && sign != u'-') || !digitsAt(text, 25, 2, hours) ||
-            text[27] != u':' || !digitsAt(text, 28, 2, minutes) || minutes > 59)
+        const char16_t sign = at(24);
+        if (at(23) != u' ' || (sign != u'+' && sign != u'-') || !digitsAt(text, 25, 2, hours) || at(27) != u':' ||
+            !digitsAt(text, 28, 2, minutes) || minutes > 59)
             return std::nullopt;
         parts.offsetSeconds = (sign == u'-' ? -1 : 1) * (hours * 3600 + minutes * 60);
     }
@@ -52,9 +66,14 @@ std::optional<IsoDateTimeParts> parseStoredForm(const QString& text)
 
 }  // namespace
 
+std::optional<IsoDateTimeParts> parseStoredIsoDateTime(QByteArrayView utf8)
+{
+    return parseStoredForm(utf8);
+}
+
 std::optional<IsoDateTimeParts> parseIsoDateTimeParts(const QString& text)
 {
-    if (auto stored = parseStoredForm(text))
+    if (auto stored = parseStoredForm(QStringView(text)))
         return stored;
     static const QRegularExpression pattern(QStringLiteral(
         R"(^\s*([+-]?\d{4,6})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?)"

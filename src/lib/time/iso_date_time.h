@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 
@@ -21,6 +22,9 @@ struct IsoDateTimeParts {
 // "HH:MM[:SS[.fraction]]", optionally followed by "Z" or an offset
 // ("+HH:MM", "+HHMM", "+HH", with or without a blank before it).
 std::optional<IsoDateTimeParts> parseIsoDateTimeParts(const QString& text);
+// Only the form the database writes, "YYYY-MM-DDTHH:MM:SS.mmm" and then "Z"
+// or " +HH:MM", read from UTF-8 in place; nothing for any other text.
+std::optional<IsoDateTimeParts> parseStoredIsoDateTime(QByteArrayView utf8);
 
 // A cloud text: one that names a zone is an instant (a UTC value), one that
 // does not is a local wall-clock time. Nothing when the text is not ISO-8601.

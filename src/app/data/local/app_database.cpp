@@ -54,7 +54,13 @@ sql::SqlDatabaseOptions openConnection(DatabaseLocation location)
         QStringLiteral("PRAGMA journal_mode = WAL;"),
         QStringLiteral("PRAGMA foreign_keys = ON;"),
     };
-    options.beforeOpen = {QStringLiteral("PRAGMA foreign_keys = ON")};
+    options.beforeOpen = {
+        QStringLiteral("PRAGMA foreign_keys = ON"),
+        // The pull finds each product by the cloud's id: without an index
+        // every item of a 10,000-product pull read the whole table. An index
+        // changes no row, so it needs no schema version of its own.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS \"products_server_id\" ON \"products\" (\"server_id\")"),
+    };
     return options;
 }
 

@@ -33,4 +33,13 @@ SyncStatus syncStatusFromWire(const QString& text)
     return SyncStatus::synced;
 }
 
+SyncStatus syncStatusFromWire(QByteArrayView utf8)
+{
+    for (const auto& [member, wire] : wireTexts) {
+        if (utf8 == QByteArrayView(wire))
+            return member;
+    }
+    return SyncStatus::synced;
+}
+
 }  // namespace tillora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 
 #include "sql/sql_types.h"
@@ -17,6 +18,7 @@ enum class SyncStatus {
 QString toWire(SyncStatus status);
 // The member whose text equals `text` exactly; any other text reads as synced.
 SyncStatus syncStatusFromWire(const QString& text);
+SyncStatus syncStatusFromWire(QByteArrayView utf8);
 
 }  // namespace tillora
 
@@ -27,6 +29,12 @@ struct tillora::sql::SqlType<tillora::SyncStatus> {
     static tillora::SyncStatus read(const SqlValue& value, const char* column)
     {
         return tillora::syncStatusFromWire(SqlType<QString>::read(value, column));
+    }
+    static tillora::SyncStatus readView(const SqlColumnView& value, const char* column)
+    {
+        if (value.kind == SqlColumnView::Kind::text)
+            return tillora::syncStatusFromWire(QByteArrayView(value.data, value.size));
+        return read(value.toValue(), column);
     }
     static QString text(tillora::SyncStatus value) { return tillora::toWire(value); }
 };

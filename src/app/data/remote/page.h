@@ -18,8 +18,8 @@ struct Page {
     qint64 total = 0;
 };
 
-// A listed reply whose shape breaks the page rules; not an ApiException,
-// since the call itself succeeded.
+// A reply whose shape breaks the rules its reader holds it to (a page, a
+// push reply); not an ApiException, since the call itself succeeded.
 class ReplyShapeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

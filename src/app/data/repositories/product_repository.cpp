@@ -38,75 +38,92 @@ CloudProduct readCloudProduct(const Json& item)
                         cloudDate(presentValue(item, "updated_at")), presentValue(item, "deleted_at")};
 }
 
+// One cloud item, applied inside the caller's unit of work.
+void applyCloudProduct(sql::SqlSession& s, const Json& item, const CloudProduct& cloud, const QDateTime& now)
+{
+    std::optional<Product> local;
+    if (cloud.id)
+        local = productWhere(s, "server_id", *cloud.id);
+    if (!local && cloud.uuid)
+        local = productWhere(s, "uuid", *cloud.uuid);
+
+    if (cloud.deletedAt) {
+        if (!local)
+            return;
+        updateProduct(s,
+                      ProductsCompanion{.serverId = cloud.id ? cloud.id : local->serverId,
+                                        .updatedAt = cloud.updatedAt,
+                                        .syncStatus = local->syncStatus == SyncStatus::pendingPush
+                                                          ? SyncStatus::conflict
+                                                          : SyncStatus::synced,
+                                        .deletedAt = cloudDate(cloud.deletedAt)},
+                      local->uuid);
+        return;
+    }
+
+    if (!local) {
+        const QString name = requiredText(item, "name");
+        const auto sku = optionalText(item, "sku");
+        const auto thumbnail = optionalText(item, "thumbnail");
+        productsTable.insert(
+            s, ProductsCompanion{.uuid = cloud.uuid ? *cloud.uuid : QUuid::createUuid().toString(QUuid::WithoutBraces),
+                                 .serverId = cloud.id,
+                                 .name = name,
+                                 .sku = sku,
+                                 .price = cloudDouble(presentValue(item, "price")).value_or(0.0),
+                                 .thumbnailUrl = thumbnail,
+                                 .createdAt = cloudDate(presentValue(item, "created_at")),
+                                 .updatedAt = cloud.updatedAt,
+                                 .updatedAtLocal = now,
+                                 .syncStatus = SyncStatus::synced});
+        return;
+    }
+
+    const bool newer = cloud.updatedAt && local->updatedAt && *cloud.updatedAt > *local->updatedAt;
+    const auto serverId = cloud.id ? cloud.id : local->serverId;
+    if (local->syncStatus == SyncStatus::pendingPush && newer) {
+        updateProduct(s,
+                      ProductsCompanion{.serverId = serverId,
+                                        .syncStatus = SyncStatus::conflict,
+                                        .conflictData = std::optional<QString>(fromUtf8(item.dump()))},
+                      local->uuid);
+        return;
+    }
+    const QString name = requiredText(item, "name");
+    const auto sku = optionalText(item, "sku");
+    const auto thumbnail = optionalText(item, "thumbnail");
+    updateProduct(s,
+                  ProductsCompanion{.serverId = serverId,
+                                    .name = name,
+                                    .sku = sku,
+                                    .price = cloudDouble(presentValue(item, "price")).value_or(local->price),
+                                    .thumbnailUrl = thumbnail,
+                                    .updatedAt = cloud.updatedAt,
+                                    .syncStatus = SyncStatus::synced,
+                                    .conflictData = std::optional<QString>()},
+                  local->uuid);
+}
+
 }  // namespace
 
 QCoro::Task<> ProductRepository::upsertFromServer(Json item) const
 {
-    const CloudProduct cloud = readCloudProduct(item);
+    std::vector<Json> one;
+    one.push_back(std::move(item));
+    co_await upsertPageFromServer(std::move(one));
+}
+
+QCoro::Task<> ProductRepository::upsertPageFromServer(std::vector<Json> items) const
+{
+    std::vector<CloudProduct> cloud;
+    cloud.reserve(items.size());
+    for (const Json& item : items)
+        cloud.push_back(readCloudProduct(item));
     const QDateTime now = Clock::current().now();
     auto database = database_;
-    co_await database->sql().run([&](sql::SqlSession& s) {
-        std::optional<Product> local;
-        if (cloud.id)
-            local = productWhere(s, "server_id", *cloud.id);
-        if (!local && cloud.uuid)
-            local = productWhere(s, "uuid", *cloud.uuid);
-
-        if (cloud.deletedAt) {
-            if (!local)
-                return;
-            updateProduct(s,
-                          ProductsCompanion{.serverId = cloud.id ? cloud.id : local->serverId,
-                                            .updatedAt = cloud.updatedAt,
-                                            .syncStatus = local->syncStatus == SyncStatus::pendingPush
-                                                              ? SyncStatus::conflict
-                                                              : SyncStatus::synced,
-                                            .deletedAt = cloudDate(cloud.deletedAt)},
-                          local->uuid);
-            return;
-        }
-
-        if (!local) {
-            const QString name = requiredText(item, "name");
-            const auto sku = optionalText(item, "sku");
-            const auto thumbnail = optionalText(item, "thumbnail");
-            productsTable.insert(
-                s, ProductsCompanion{.uuid = cloud.uuid ? *cloud.uuid : QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                     .serverId = cloud.id,
-                                     .name = name,
-                                     .sku = sku,
-                                     .price = cloudDouble(presentValue(item, "price")).value_or(0.0),
-                                     .thumbnailUrl = thumbnail,
-                                     .createdAt = cloudDate(presentValue(item, "created_at")),
-                                     .updatedAt = cloud.updatedAt,
-                                     .updatedAtLocal = now,
-                                     .syncStatus = SyncStatus::synced});
-            return;
-        }
-
-        const bool newer = cloud.updatedAt && local->updatedAt && *cloud.updatedAt > *local->updatedAt;
-        const auto serverId = cloud.id ? cloud.id : local->serverId;
-        if (local->syncStatus == SyncStatus::pendingPush && newer) {
-            updateProduct(s,
-                          ProductsCompanion{.serverId = serverId,
-                                            .syncStatus = SyncStatus::conflict,
-                                            .conflictData = std::optional<QString>(fromUtf8(item.dump()))},
-                          local->uuid);
-            return;
-        }
-        const QString name = requiredText(item, "name");
-        const auto sku = optionalText(item, "sku");
-        const auto thumbnail = optionalText(item, "thumbnail");
-        updateProduct(s,
-                      ProductsCompanion{.serverId = serverId,
-                                        .name = name,
-                                        .sku = sku,
-                                        .price = cloudDouble(presentValue(item, "price")).value_or(local->price),
-                                        .thumbnailUrl = thumbnail,
-                                        .updatedAt = cloud.updatedAt,
-                                        .syncStatus = SyncStatus::synced,
-                                        .conflictData = std::optional<QString>()},
-                      local->uuid);
+    co_await database->sql().transaction([&](sql::SqlSession& s) {
+        for (std::size_t i = 0; i < items.size(); ++i)
+            applyCloudProduct(s, items[i], cloud[i], now);
     });
 }
 

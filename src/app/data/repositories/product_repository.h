@@ -15,8 +15,9 @@
 
 namespace tillora {
 
-// The mirror of the cloud's products: pulled items are applied one by one,
-// and a local change that meets a newer cloud version becomes a conflict.
+// The mirror of the cloud's products: pulled items are applied in order, a
+// page in one transaction, and a local change that meets a newer cloud
+// version becomes a conflict.
 class ProductRepository {
 public:
     explicit ProductRepository(std::shared_ptr<AppDatabase> database) : database_(std::move(database)) {}
@@ -25,6 +26,9 @@ public:
     // value of the wrong kind throws CloudValueError before anything is
     // written.
     QCoro::Task<> upsertFromServer(Json item) const;
+    // The items of one pulled page in order, in one transaction: a failure
+    // (a value of the wrong kind included) writes none of them.
+    QCoro::Task<> upsertPageFromServer(std::vector<Json> items) const;
     QCoro::Task<std::optional<Product>> getByUuid(QString uuid) const;
 
     // Every product not deleted by the cloud, unsorted.

@@ -1,11 +1,11 @@
 #include "data/sync/sync_service.h"
 
 #include <cmath>
-#include <stdexcept>
 
 #include "async/clock.h"
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
+#include "data/expected_failure.h"
 #include "data/remote/api_client.h"
 #include "data/repositories/repository_providers.h"
 #include "data/sync/api_client_provider.h"
@@ -17,11 +17,6 @@ namespace {
 
 const QString productsCursor = QStringLiteral("products");
 
-class ReplyFormatError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
 // A reply value that must be a number when present; null counts as absent.
 std::optional<qint64> wholeNumber(const Json& reply, const char* key)
 {
@@ -29,7 +24,7 @@ std::optional<qint64> wholeNumber(const Json& reply, const char* key)
     if (found == reply.end() || found->is_null())
         return std::nullopt;
     if (!found->is_number())
-        throw ReplyFormatError(std::string("the cloud's \"") + key + "\" is not a number: " + found->dump());
+        throw ReplyShapeError(std::string("the cloud's \"") + key + "\" is not a number: " + found->dump());
     if (found->is_number_float())
         return static_cast<qint64>(std::trunc(found->get<double>()));
     return found->get<qint64>();
@@ -41,7 +36,7 @@ std::optional<QString> text(const Json& reply, const char* key)
     if (found == reply.end() || found->is_null())
         return std::nullopt;
     if (!found->is_string())
-        throw ReplyFormatError(std::string("the cloud's \"") + key + "\" is not text: " + found->dump());
+        throw ReplyShapeError(std::string("the cloud's \"") + key + "\" is not text: " + found->dump());
     return fromUtf8(found->get<std::string>());
 }
 
@@ -98,13 +93,15 @@ QCoro::Task<SyncReport> SyncService::sync()
         co_await pushPendingCustomers();
     } catch (...) {
         // The customers after the failing one wait for the next pass; the
-        // sales must not wait for them.
+        // sales must not wait for them. A fault of the program is logged.
+        recordUnexpected(std::current_exception(), QStringLiteral("sync:customers"));
     }
     const PushResult push = co_await pushPendingOrders();
     try {
         co_await pushPendingCashMovements();
     } catch (...) {
         // As for customers.
+        recordUnexpected(std::current_exception(), QStringLiteral("sync:cash-movements"));
     }
     const PullResult pull = co_await pullProducts();
     co_return SyncReport{push, pull};
@@ -160,7 +157,7 @@ QCoro::Task<PullResult> SyncService::pullProducts()
     std::optional<qint64> previousPage;
     for (;;) {
         // The stored cursor, unchanged, goes with every page of the pass.
-        const Page<Json> page = co_await api_->pull(pageNumber, cursor);
+        Page<Json> page = co_await api_->pull(pageNumber, cursor);
         // A cloud that never moves past a page would keep the pull going for
         // ever: stop, and leave the cursor as it was.
         if (previousPage && page.currentPage <= *previousPage)
@@ -170,14 +167,17 @@ QCoro::Task<PullResult> SyncService::pullProducts()
                                          .toStdString());
         previousPage = page.currentPage;
         for (const auto& item : page.items) {
-            co_await products_->upsertFromServer(item);
             const auto updatedText = updatedAtText(item);
             if (auto updated = readDateTime(updatedText); updated && (!newest || *newest < *updated)) {
                 newest = updated;
                 newestText = updatedText;
             }
-            ++count;
         }
+        // A page is one transaction: a crash loses at most this page, and as
+        // the cursor moves only at the end of the pull, the next pull brings
+        // it again.
+        count += static_cast<qint64>(page.items.size());
+        co_await products_->upsertPageFromServer(std::move(page.items));
         ++pageNumber;
         if (!(page.currentPage < page.lastPage))
             break;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <QTimeZone>
 
 #include "data/local/app_database.h"
 #include "data/local/app_database_provider.h"
@@ -332,7 +333,7 @@ TEST(AppDatabaseTest, DateTimesAreStoredAsTextWithTheirOffsetAndReadBackAsTheSam
         }));
         const auto read = runTask(db->sql().run([](sql::SqlSession& s) { return ordersTable.select(s).at(0); }));
         EXPECT_EQ(read.orderDate, local);
-        EXPECT_EQ(read.orderDate.timeSpec(), Qt::LocalTime);
+        EXPECT_EQ(read.orderDate.timeZone(), QTimeZone::systemTimeZone()) << "in the machine's zone";
         EXPECT_EQ(read.orderDate.time(), QTime(14, 5, 9, 120));
         EXPECT_EQ(read.deletedAt->timeSpec(), Qt::UTC);
         runTask(db->close());

@@ -186,6 +186,33 @@ TEST_F(SyncPassTest, APullThatDoesNotMoveOnFailsAndKeepsTheCursor)
     EXPECT_EQ(productsCursor().cursor, QStringLiteral("2026-01-15T00:00:00.000000Z"));
 }
 
+TEST_F(SyncPassTest, APageIsStoredWholeOrNotAtAllAndTheNextPullBringsItAgain)
+{
+    runTask(database->setCursor(QStringLiteral("products"), QStringLiteral("2026-01-15T00:00:00.000000Z"),
+                                clock.now()));
+    seedProducts(250);
+    // Page 2 of 3 holds an item the till cannot store.
+    Json& broken = sync_state::products(cloud.state())[149];
+    broken["name"] = 42;
+    const auto storedCount = [&] {
+        return files.query(fileName(), QStringLiteral("SELECT COUNT(*) FROM \"products\"")).at(0).at(0);
+    };
+
+    SyncEngineState state = syncNow();
+    EXPECT_EQ(state.phase, SyncPhase::error);
+    EXPECT_EQ(storedCount(), sql::SqlValue(qint64(100))) << "page 1 is in; nothing of page 2";
+    EXPECT_EQ(statusOf("products", QStringLiteral("prod-101")), QStringLiteral("<none>"));
+    EXPECT_EQ(productsCursor().cursor, QStringLiteral("2026-01-15T00:00:00.000000Z"));
+
+    broken["name"] = "Product 150";
+    cloud.clearRequests();
+    state = syncNow();
+    ASSERT_EQ(state.phase, SyncPhase::idle) << state.toString().toStdString();
+    EXPECT_EQ(state.report->pull.pulled, 250) << "from the old cursor: page 1 again, then the rest";
+    EXPECT_EQ(storedCount(), sql::SqlValue(qint64(250)));
+    EXPECT_EQ(cloud.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/sync/products")).size(), 3);
+}
+
 TEST_F(SyncPassTest, FailuresEndInTheirPhaseAndKeepTheLastSuccess)
 {
     const SyncEngineState good = syncNow();
