@@ -8,11 +8,21 @@
 
 namespace tillora::sql {
 
+namespace {
+
+struct Finalize {
+    void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+};
+
+}  // namespace
+
 struct SqliteConnection::Prepared {
-    sqlite3_stmt* statement = nullptr;
+    std::unique_ptr<sqlite3_stmt, Finalize> statement;
     std::shared_ptr<const SqlColumns> columns;
     std::shared_ptr<const StatementTables> tables;
     bool writes = false;
+    // Running now (its rows handed out one at a time): never evicted then.
+    int running = 0;
 };
 
 SqliteConnection::SqliteConnection() = default;
@@ -40,13 +50,15 @@ void SqliteConnection::open(const QString& path)
     path_ = path;
 }
 
+void SqliteConnection::forgetStatements()
+{
+    cacheIndex_.clear();
+    cache_.clear();
+}
+
 void SqliteConnection::close()
 {
-    for (auto* prepared : std::as_const(cache_)) {
-        sqlite3_finalize(prepared->statement);
-        delete prepared;
-    }
-    cache_.clear();
+    forgetStatements();
     if (db_) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -103,43 +115,56 @@ int SqliteConnection::authorize(void* self, int action, const char* first, const
 
 SqliteConnection::Prepared& SqliteConnection::prepare(const QString& sql)
 {
-    if (auto found = cache_.constFind(sql); found != cache_.cend())
-        return **found;
+    if (auto found = cacheIndex_.constFind(sql); found != cacheIndex_.cend()) {
+        cache_.splice(cache_.begin(), cache_, *found);
+        return *cache_.front().prepared;
+    }
     if (!db_)
         throw SqlError(SQLITE_MISUSE, QStringLiteral("the connection is not open"), sql);
 
     const QByteArray text = sql.toUtf8();
     auto tables = std::make_shared<StatementTables>();
-    sqlite3_stmt* statement = nullptr;
+    sqlite3_stmt* raw = nullptr;
     const char* tail = nullptr;
     collecting_ = tables.get();
-    const int code =
-        sqlite3_prepare_v3(db_, text.constData(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,
-                           &statement, &tail);
+    const int code = sqlite3_prepare_v3(db_, text.constData(), static_cast<int>(text.size()),
+                                        SQLITE_PREPARE_PERSISTENT, &raw, &tail);
     collecting_ = nullptr;
+    std::unique_ptr<sqlite3_stmt, Finalize> statement(raw);
     if (code != SQLITE_OK)
         fail(code, sql);
     if (!statement)
         throw SqlError(SQLITE_MISUSE, QStringLiteral("no statement in the text"), sql);
     for (; tail && *tail; ++tail) {
-        if (*tail != ';' && !QChar::isSpace(static_cast<uchar>(*tail))) {
-            sqlite3_finalize(statement);
+        if (*tail != ';' && !QChar::isSpace(static_cast<uchar>(*tail)))
             throw SqlError(SQLITE_MISUSE, QStringLiteral("one statement at a time"), sql);
-        }
     }
 
     auto columns = std::make_shared<SqlColumns>();
-    const int count = sqlite3_column_count(statement);
+    const int count = sqlite3_column_count(statement.get());
     for (int i = 0; i < count; ++i) {
-        const QString name = QString::fromUtf8(sqlite3_column_name(statement, i));
+        const QString name = QString::fromUtf8(sqlite3_column_name(statement.get(), i));
         columns->names.append(name);
         columns->index.insert(name, i);
     }
 
-    auto* prepared = new Prepared{statement, std::move(columns), std::move(tables), false};
-    prepared->writes = !prepared->tables->writes.isEmpty();
-    cache_.insert(sql, prepared);
-    return *prepared;
+    auto prepared = std::make_unique<Prepared>();
+    prepared->statement = std::move(statement);
+    prepared->columns = std::move(columns);
+    prepared->writes = !tables->writes.isEmpty();
+    prepared->tables = std::move(tables);
+
+    // Room for the new one: the least recently used that is not running.
+    for (auto it = cache_.end(); cache_.size() >= kStatementCacheSize && it != cache_.begin();) {
+        --it;
+        if (it->prepared->running > 0)
+            continue;
+        cacheIndex_.remove(it->sql);
+        it = cache_.erase(it);
+    }
+    cache_.push_front({sql, std::move(prepared)});
+    cacheIndex_.insert(sql, cache_.begin());
+    return *cache_.front().prepared;
 }
 
 bool SqliteConnection::step(sqlite3_stmt* statement, const QString& sql) const
@@ -183,17 +208,19 @@ SqlColumnView SqliteConnection::columnView(sqlite3_stmt* statement, int index)
 SqlResult SqliteConnection::run(const QString& sql, const SqlParams& params, const SqlRowSink* eachRow)
 {
     Prepared& prepared = prepare(sql);
-    sqlite3_stmt* statement = prepared.statement;
+    sqlite3_stmt* statement = prepared.statement.get();
 
     // Leaves the statement ready for its next use whatever happens below.
     struct Reset {
-        sqlite3_stmt* statement;
+        Prepared& prepared;
         ~Reset()
         {
-            sqlite3_reset(statement);
-            sqlite3_clear_bindings(statement);
+            --prepared.running;
+            sqlite3_reset(prepared.statement.get());
+            sqlite3_clear_bindings(prepared.statement.get());
         }
-    } reset{statement};
+    } reset{prepared};
+    ++prepared.running;
 
     const int expected = sqlite3_bind_parameter_count(statement);
     if (expected != static_cast<int>(params.size()))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <list>
 #include <memory>
 
 #include <QHash>
@@ -42,14 +43,27 @@ public:
     // True between BEGIN and COMMIT or ROLLBACK.
     bool inTransaction() const;
 
+    // How many prepared statements are kept: the least recently used goes
+    // when a new text comes. Texts built from data (each field combination of
+    // an update, each length of an IN list) would otherwise pile up for the
+    // connection's life.
+    static constexpr std::size_t kStatementCacheSize = 64;
+    std::size_t cachedStatements() const { return cache_.size(); }
+
     // SQLite's process-wide folder for temporary files. Set it before any
     // connection opens.
     static void setTemporaryDirectory(const QString& path);
 
 private:
     struct Prepared;
+    struct Cached {
+        QString sql;
+        std::unique_ptr<Prepared> prepared;
+    };
+    using CacheList = std::list<Cached>;  // most recently used first
 
     Prepared& prepare(const QString& sql);
+    void forgetStatements();
     // Steps once: true for a row, false when done; throws SqlError.
     bool step(sqlite3_stmt* statement, const QString& sql) const;
     static SqlColumnView columnView(sqlite3_stmt* statement, int index);
@@ -59,7 +73,8 @@ private:
 
     sqlite3* db_ = nullptr;
     QString path_;
-    QHash<QString, Prepared*> cache_;
+    CacheList cache_;
+    QHash<QString, CacheList::iterator> cacheIndex_;
     StatementTables* collecting_ = nullptr;
 };
 

@@ -1,33 +1,24 @@
 #include "data/local/app_database_provider.h"
 
-#include <QHash>
-
 #include "async/detached_task.h"
 
 namespace tillora {
 
 namespace {
 
-// The databases whose close has started, by restaurant code ("" for none).
-// Used on the UI thread only.
-QHash<QString, sql::SqlDatabase>& closingDatabases()
-{
-    static QHash<QString, sql::SqlDatabase> closing;
-    return closing;
-}
-
 QString keyFor(const std::optional<QString>& code)
 {
     return code.value_or(QString());
 }
 
-QCoro::Task<> closeDatabase(QString key, std::shared_ptr<AppDatabase> database)
+QCoro::Task<> closeDatabase(std::shared_ptr<ClosingDatabases> closing, QString key,
+                            std::shared_ptr<AppDatabase> database)
 {
-    closingDatabases().insert(key, database->sql());
+    closing->databases.insert(key, database->sql());
     co_await database->close();
-    auto& closing = closingDatabases();
-    if (auto it = closing.find(key); it != closing.end() && *it == database->sql())
-        closing.erase(it);
+    auto& open = closing->databases;
+    if (auto it = open.find(key); it != open.end() && *it == database->sql())
+        open.erase(it);
 }
 
 // The old database of the same restaurant may still be running the statements
@@ -43,18 +34,26 @@ QCoro::Task<QString> locateAfterClose(sql::SqlDatabase previous,
 
 }  // namespace
 
+std::shared_ptr<ClosingDatabases> buildClosingDatabases(state::Ref&)
+{
+    return std::make_shared<ClosingDatabases>();
+}
+
 std::shared_ptr<AppDatabase> buildAppDatabase(state::Ref& ref)
 {
     const auto code = ref.watch(tenantSlugProvider);
     auto options = openConnection({.restaurantCode = code});
     const QString key = keyFor(code);
-    if (auto found = closingDatabases().constFind(key); found != closingDatabases().cend()) {
+    auto closing = ref.read(closingDatabasesProvider);
+    if (auto found = closing->databases.constFind(key); found != closing->databases.cend()) {
         options.locate = [previous = *found, locate = std::move(options.locate)](sql::SqlDatabase database) {
             return locateAfterClose(previous, locate, std::move(database));
         };
     }
     auto database = std::make_shared<AppDatabase>(std::move(options));
-    ref.onDispose([key, database] { runDetached(closeDatabase(key, database), QStringLiteral("database close")); });
+    ref.onDispose([closing, key, database] {
+        runDetached(closeDatabase(closing, key, database), QStringLiteral("database close"));
+    });
     return database;
 }
 

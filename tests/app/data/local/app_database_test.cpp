@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <QSet>
 #include <QTimeZone>
 
@@ -469,4 +472,44 @@ TEST(AppDatabaseTest, ComingBackToARestaurantWaitsForItsOldDatabase)
     runTask(second->close());
 
     EXPECT_EQ(productNames(support.filePath("tillora_north.sqlite")), (QStringList{"first tea", "second tea"}));
+}
+
+namespace {
+
+// Keeps a database's worker busy until `release` is set.
+QCoro::Task<> holdWorker(std::shared_ptr<AppDatabase> db, std::shared_ptr<std::atomic<bool>> release)
+{
+    co_await db->sql().run([&](sql::SqlSession&) {
+        while (!release->load())
+            std::this_thread::yield();
+    });
+}
+
+}  // namespace
+
+// The record of databases still closing belongs to one container: another
+// container (another role, another test) never waits for it.
+TEST(AppDatabaseTest, ADatabaseClosingInOneContainerHoldsNoOtherContainerBack)
+{
+    tillora::test::DecidedSupportFolder support;
+    state::Container busy({initialTenantSlugProvider.overrideWithValue(QStringLiteral("north"))});
+    auto held = busy.read(appDatabaseProvider);
+    runTask(storeProduct(held, QStringLiteral("first tea")));
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto holding = holdWorker(held, release);
+    busy.notifier(tenantSlugProvider)->select(QStringLiteral("south"));
+    auto south = busy.read(appDatabaseProvider);  // north starts closing, its worker still busy
+    ASSERT_NE(south, held);
+
+    state::Container other({initialTenantSlugProvider.overrideWithValue(QStringLiteral("north"))});
+    auto own = other.read(appDatabaseProvider);
+    EXPECT_NO_THROW(runTask(storeProduct(own, QStringLiteral("other tea")), std::chrono::seconds(10)))
+        << "the other container's database opens at once";
+
+    release->store(true);
+    runTask(std::move(holding));
+    ASSERT_TRUE(tillora::test::waitUntil([&] { return held->sql().isClosed(); }));
+    runTask(own->close());
+    runTask(south->close());
+    EXPECT_EQ(productNames(support.filePath("tillora_north.sqlite")), (QStringList{"first tea", "other tea"}));
 }
