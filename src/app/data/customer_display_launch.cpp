@@ -4,6 +4,7 @@
 
 #include "async/clock.h"
 #include "data/support_folder.h"
+#include "data/expected_failure.h"
 
 namespace tillora {
 
@@ -68,6 +69,8 @@ std::optional<CustomerDisplayLaunch> readCustomerDisplayRequest()
             return std::nullopt;
         return CustomerDisplayLaunch{parts[1], nonEmpty(parts, 3), nonEmpty(parts, 2)};
     } catch (...) {
+        // No folder may be used, or no request: no customer display.
+        recordUnexpected(std::current_exception(), QStringLiteral("customer-display-request"));
         return std::nullopt;
     }
 }

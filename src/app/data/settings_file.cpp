@@ -4,6 +4,7 @@
 
 #include "data/support_folder.h"
 #include "files/atomic_file.h"
+#include "data/expected_failure.h"
 
 namespace tillora {
 
@@ -15,6 +16,8 @@ std::optional<QString> SettingsFile::path() const
         return supportFilePath(name_);
     } catch (...) {
         // Blocked or undecided folder, or an unsafe name: there is no file.
+        // Only the blocked folder is expected; the others are logged.
+        recordUnexpected(std::current_exception(), QStringLiteral("settings-file"));
         return std::nullopt;
     }
 }

@@ -12,6 +12,7 @@
 #include "data/sync/auth_token.h"
 #include "data/sync/sync_controller.h"
 #include "data/tenant_store.h"
+#include "data/expected_failure.h"
 
 namespace tillora {
 
@@ -32,6 +33,8 @@ QString signInErrorText(std::exception_ptr error)
             return QStringLiteral("Invalid credentials");
         return failure.message();
     } catch (...) {
+        // Shown to the cashier; a fault of the program is logged as well.
+        recordUnexpected(std::current_exception(), QStringLiteral("sign-in"));
         return describeError(std::current_exception());
     }
 }

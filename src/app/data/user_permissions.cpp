@@ -8,6 +8,7 @@
 #include "data/sync/api_client_provider.h"
 #include "data/sync/auth_token.h"
 #include "data/tenant_store.h"
+#include "data/expected_failure.h"
 
 namespace tillora {
 
@@ -70,6 +71,7 @@ QCoro::Task<PermissionState> loadUserPermissions(state::Ref ref)
         }
     } catch (...) {
         // Offline, refused or a reply of the wrong shape: the cache decides.
+        recordUnexpected(std::current_exception(), QStringLiteral("permissions"));
     }
     co_return PermissionsCache::load(account).value_or(PermissionState::none());
 }

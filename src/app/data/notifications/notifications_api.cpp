@@ -12,6 +12,7 @@
 #include "data/sync/manual_offline.h"
 #include "data/user_permissions.h"
 #include "http/url_path.h"
+#include "data/expected_failure.h"
 
 namespace tillora {
 
@@ -132,6 +133,7 @@ private:
                 count = co_await visibleUnreadCount(self->api_, self->canSeeBilling_, self->memo_);
             } catch (...) {
                 // A failed round keeps the last count; the next round tries again.
+                recordUnexpected(std::current_exception(), QStringLiteral("notifications:unread"));
             }
             if (!self->ref_.mounted())
                 co_return;

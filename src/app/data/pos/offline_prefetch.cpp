@@ -8,6 +8,7 @@
 #include "data/pos/pos_cache_store.h"
 #include "data/sync/api_client_provider.h"
 #include "data/tenant_store.h"
+#include "data/expected_failure.h"
 
 namespace tillora {
 
@@ -31,6 +32,7 @@ QCoro::Task<> warmCaches(std::shared_ptr<ApiClient> client, std::optional<QStrin
         }
     } catch (...) {
         // Without the link the caches keep their last copy.
+        recordUnexpected(std::current_exception(), QStringLiteral("prefetch:menu"));
     }
     try {
         // Asked without a branch: the plan of the whole restaurant.
@@ -38,6 +40,7 @@ QCoro::Task<> warmCaches(std::shared_ptr<ApiClient> client, std::optional<QStrin
         co_await cache.saveTables(tables);
     } catch (...) {
         // As above.
+        recordUnexpected(std::current_exception(), QStringLiteral("prefetch:tables"));
     }
 }
 

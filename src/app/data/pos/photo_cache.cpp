@@ -17,6 +17,7 @@
 #include "async/clock.h"
 #include "data/support_folder.h"
 #include "files/atomic_file.h"
+#include "data/expected_failure.h"
 
 namespace tillora {
 
@@ -148,6 +149,7 @@ QCoro::Task<> PhotoCache::warm(QStringList urls, Progress onProgress)
             co_await init();
         } catch (...) {
             // No folder: nothing can be stored, each URL below is skipped.
+            recordUnexpected(std::current_exception(), QStringLiteral("photos"));
         }
     }
     // A client of its own: none of the restaurant API's headers go with photos.
@@ -165,6 +167,7 @@ QCoro::Task<> PhotoCache::warm(QStringList urls, Progress onProgress)
             }
         } catch (...) {
             // A failed photo is tried again by the next warm-up.
+            recordUnexpected(std::current_exception(), QStringLiteral("photos"));
         }
         ++done;
         if (onProgress)

@@ -1,9 +1,9 @@
 #include "data/pos/pos_api.h"
 
 #include <cmath>
-#include <stdexcept>
 
 #include "data/remote/api_client.h"
+#include "data/remote/page.h"
 #include "http/url_path.h"
 
 namespace tillora {
@@ -31,7 +31,7 @@ std::optional<qint64> menuIdOf(const Json& configuration)
     if (found == configuration.end() || found->is_null())
         return std::nullopt;
     if (!found->is_number())
-        throw std::invalid_argument("the configuration's menu_id is not a number");
+        throw ReplyShapeError("the configuration's menu_id is not a number");
     if (found->is_number_float())
         return static_cast<qint64>(std::trunc(found->get<double>()));
     return found->get<qint64>();

@@ -4,6 +4,7 @@
 
 #include "data/support_folder.h"
 #include "files/atomic_file.h"
+#include "data/expected_failure.h"
 
 namespace tillora {
 
@@ -56,6 +57,7 @@ QCoro::Task<> PosCacheStore::saveConfig(Json configuration, std::optional<QStrin
         write(configFile, copy);
     } catch (...) {
         // A cache that can't be written is simply not there offline.
+        recordUnexpected(std::current_exception(), QStringLiteral("pos-cache"));
     }
     co_return;
 }
@@ -69,6 +71,7 @@ QCoro::Task<> PosCacheStore::saveMenu(Json menu, qint64 menuId, std::optional<QS
         write(menuFile, copy);
     } catch (...) {
         // As above.
+        recordUnexpected(std::current_exception(), QStringLiteral("pos-cache"));
     }
     co_return;
 }
@@ -79,6 +82,7 @@ QCoro::Task<> PosCacheStore::saveTables(Json tables) const
         write(tablesFile, tables);
     } catch (...) {
         // As above.
+        recordUnexpected(std::current_exception(), QStringLiteral("pos-cache"));
     }
     co_return;
 }

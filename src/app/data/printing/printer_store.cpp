@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "data/support_folder.h"
+#include "data/expected_failure.h"
 
 namespace tillora {
 
@@ -19,8 +20,12 @@ QCoro::Task<std::vector<ReceiptPrinter>> PrinterStore::load() const
         for (const auto& entry : *decoded)
             printers.push_back(ReceiptPrinter::fromJson(entry));
         co_return printers;
-    } catch (...) {
+    } catch (const PrinterFormatError&) {
         // A damaged file starts the till with no printers rather than some.
+        co_return {};
+    } catch (...) {
+        // As above; anything but a damaged entry or no folder is logged.
+        recordUnexpected(std::current_exception(), QStringLiteral("printers"));
         co_return {};
     }
 }

@@ -8,6 +8,7 @@
 #include "data/sync/api_client_provider.h"
 #include "data/sync/sync_service.h"
 #include "data/tenant_store.h"
+#include "data/expected_failure.h"
 
 namespace tillora {
 
@@ -53,6 +54,7 @@ QCoro::Task<> download(std::shared_ptr<ApiClient> client, std::shared_ptr<SyncSe
         co_await photos.warm(PhotoCache::photoUrlsFromMenu(menu), std::move(photoProgress));
     } catch (...) {
         // Photos come again with the next cache refresh.
+        recordUnexpected(std::current_exception(), QStringLiteral("first-download:photos"));
     }
 
     report(0.97, "step_tables");
@@ -61,6 +63,7 @@ QCoro::Task<> download(std::shared_ptr<ApiClient> client, std::shared_ptr<SyncSe
         co_await cache.saveTables(tables);
     } catch (...) {
         // The table plan is refreshed after every successful sync pass.
+        recordUnexpected(std::current_exception(), QStringLiteral("first-download:tables"));
     }
 
     report(1.0, "download_complete");

@@ -20,6 +20,7 @@
 #include "ui/tillora_type.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/progress_ring.h"
+#include "data/expected_failure.h"
 
 namespace tillora {
 
@@ -152,6 +153,7 @@ QCoro::Task<> ConflictTile::settle(state::Container* container, QString uuid, Ch
             co_await repository->resolveKeepServer(uuid);
     } catch (...) {
         // The row stays in conflict; say why instead of doing nothing visible.
+        recordUnexpected(std::current_exception(), QStringLiteral("conflicts"));
         const QString reason = describeError(std::current_exception());
         if (self) {
             if (OverlayHost* host = overlayHostFor(self))

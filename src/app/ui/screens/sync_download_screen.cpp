@@ -22,6 +22,7 @@
 #include "ui/tillora_type.h"
 #include "ui/widgets/centred_column.h"
 #include "ui/widgets/material_icon.h"
+#include "data/expected_failure.h"
 
 namespace tillora {
 
@@ -221,6 +222,8 @@ void SyncDownloadScreen::failed(std::exception_ptr error)
     } catch (const ApiException& e) {
         error_ = e.kind() == ApiErrorKind::network ? QStringLiteral("download_offline_hint") : e.message();
     } catch (...) {
+        // Shown on the screen; a fault of the program is logged as well.
+        recordUnexpected(error, QStringLiteral("first-download"));
         error_ = describeError(error);
     }
     refresh();

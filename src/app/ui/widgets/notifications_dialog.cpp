@@ -24,6 +24,7 @@
 #include "ui/widgets/divider.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/tinted_icon.h"
+#include "data/expected_failure.h"
 
 namespace tillora {
 
@@ -467,6 +468,7 @@ QCoro::Task<> NotificationsDialog::sendMarkRead(state::WeakContainer container, 
         const auto api = container->read(notificationsApiProvider);
         co_await api->markRead(id);
     } catch (...) {
+        recordUnexpected(std::current_exception(), QStringLiteral("notifications:read"));
         failed = true;
     }
     // The cloud did not take it: show it unread again rather than pretend.
@@ -504,6 +506,7 @@ QCoro::Task<> NotificationsDialog::sendMarkAllRead(state::WeakContainer containe
         const auto api = container->read(notificationsApiProvider);
         co_await api->markAllRead();
     } catch (...) {
+        recordUnexpected(std::current_exception(), QStringLiteral("notifications:read-all"));
         failed = true;
     }
     if (!self)
