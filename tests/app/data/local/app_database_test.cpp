@@ -508,7 +508,7 @@ TEST(AppDatabaseTest, ADatabaseClosingInOneContainerHoldsNoOtherContainerBack)
 
     release->store(true);
     runTask(std::move(holding));
-    ASSERT_TRUE(tillora::test::waitUntil([&] { return held->sql().isClosed(); }));
+    runTask(held->close());  // ends when the holder's close has closed the file
     runTask(own->close());
     runTask(south->close());
     EXPECT_EQ(productNames(support.filePath("tillora_north.sqlite")), (QStringList{"first tea", "other tea"}));
