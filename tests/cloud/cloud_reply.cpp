@@ -1,5 +1,10 @@
 #include "cloud/cloud_reply.h"
 
+#include <algorithm>
+
+#include "async/clock.h"
+#include "http/http_stream.h"
+
 namespace tillora::cloud {
 
 CloudReply CloudReply::json(int status, const Json& body)
@@ -58,6 +63,55 @@ CloudReply& CloudReply::after(std::chrono::milliseconds wait)
 {
     delay = wait;
     return *this;
+}
+
+namespace {
+
+// How a scripted body goes out: pieces of `piece` bytes, `every` apart, up to
+// `stopAt` bytes (then the reply hangs until the client or the cloud goes).
+struct Pacing {
+    qsizetype piece = 0;
+    std::chrono::milliseconds every{0};
+    std::optional<qsizetype> stopAt;
+};
+
+QCoro::Task<> writePaced(QByteArray body, Pacing pacing, std::shared_ptr<HttpStream> stream)
+{
+    const qsizetype end = std::min(body.size(), pacing.stopAt.value_or(body.size()));
+    for (qsizetype at = 0; at < end && stream->isOpen(); at += pacing.piece) {
+        if (at > 0 && pacing.every.count() > 0)
+            co_await stream->wait(pacing.every);
+        stream->write(QByteArrayView(body).sliced(at, std::min(pacing.piece, end - at)));
+    }
+    if (!pacing.stopAt)
+        co_return;
+    while (stream->isOpen())
+        co_await stream->wait(std::chrono::hours(24));
+}
+
+CloudReply& paced(CloudReply& reply, Pacing pacing)
+{
+    reply.writeBody = [body = reply.body, pacing](std::shared_ptr<HttpStream> stream) {
+        return writePaced(body, pacing, std::move(stream));
+    };
+    return reply;
+}
+
+}  // namespace
+
+CloudReply& CloudReply::chunked(qsizetype pieceSize)
+{
+    return paced(*this, Pacing{std::max<qsizetype>(1, pieceSize), std::chrono::milliseconds(0), std::nullopt});
+}
+
+CloudReply& CloudReply::trickled(std::chrono::milliseconds every)
+{
+    return paced(*this, Pacing{1, every, std::nullopt});
+}
+
+CloudReply& CloudReply::stallingAfter(qsizetype sentBytes)
+{
+    return paced(*this, Pacing{std::max<qsizetype>(1, sentBytes), std::chrono::milliseconds(0), sentBytes});
 }
 
 }  // namespace tillora::cloud

@@ -35,6 +35,16 @@ struct CloudReply {
     // `status` (301, 302, 303, 307, 308) naming `location` as the new address.
     static CloudReply redirect(int status, const QByteArray& location);
     CloudReply& after(std::chrono::milliseconds wait);
+
+    // The same status, headers and body, with the body sent over time in
+    // chunks (so without a Content-Length):
+    // in pieces of `pieceSize` bytes, one after the other;
+    CloudReply& chunked(qsizetype pieceSize);
+    // one byte every `every` on the current clock (a server that trickles);
+    CloudReply& trickled(std::chrono::milliseconds every);
+    // the first `sentBytes` bytes, then nothing more until the client leaves
+    // or the cloud stops (a server that stalls part-way).
+    CloudReply& stallingAfter(qsizetype sentBytes);
 };
 
 }  // namespace tillora::cloud

@@ -6,6 +6,8 @@ namespace tillora::cloud {
 
 CloudState::CloudState() : data(demoRestaurant()) {}
 
+CloudState::CloudState(Json seed) : data(std::move(seed)) {}
+
 std::optional<Json> CloudState::userForToken(const QString& token) const
 {
     if (token.isEmpty() || !data.contains("users"))
@@ -42,6 +44,24 @@ Json CloudState::demoRestaurant()
     };
     seedAccounts(data);
     return data;
+}
+
+Json CloudState::secondRestaurant()
+{
+    return Json{
+        {"tenant", {{"slug", second::kTenant}, {"name", "Cedar Grill"}}},
+        {"branches", Json::array({{{"id", 1}, {"name", "Old Town"}}})},
+        {"users", Json::array({{{"id", 1},
+                                {"name", "Rami Cashier"},
+                                {"username", second::kCashierUsername},
+                                {"password", second::kCashierPassword},
+                                {"token", second::kCashierToken},
+                                {"role", "cashier"}}})},
+        {"roles", {{"cashier", Json::array({"admin.pos.index", "admin.orders.index"})}}},
+        {"app_settings",
+         {{"app_name", "Cedar Grill"}, {"currency_precision", 3}, {"logo", "/logo.svg"}, {"logo_data_base64", ""}}},
+        {"media", Json::array()},
+    };
 }
 
 }  // namespace tillora::cloud

@@ -8,11 +8,13 @@
 
 namespace tillora::cloud {
 
-// The stand-in cloud's memory: one JSON document seeded with a demo
-// restaurant. Each area keeps its collections under its own top-level key.
+// One restaurant's memory in the stand-in cloud: one JSON document. Each area
+// keeps its collections under its own top-level key.
 class CloudState {
 public:
+    // The demo restaurant.
     CloudState();
+    explicit CloudState(Json seed);
 
     Json data;
 
@@ -22,6 +24,9 @@ public:
     qint64 nextId(const std::string& collection);
 
     static Json demoRestaurant();
+    // A second restaurant with users and tokens of its own, so that a till
+    // sending the wrong restaurant code fails.
+    static Json secondRestaurant();
 };
 
 // The demo restaurant's fixed facts, for tests to sign in with.
@@ -31,5 +36,12 @@ inline constexpr auto kCashierUsername = "cashier";
 inline constexpr auto kCashierPassword = "demo-pass";
 inline constexpr auto kCashierToken = "demo-cashier-token";
 }  // namespace demo
+
+namespace second {
+inline constexpr auto kTenant = "cedar";
+inline constexpr auto kCashierUsername = "cashier";
+inline constexpr auto kCashierPassword = "cedar-pass";
+inline constexpr auto kCashierToken = "cedar-cashier-token";
+}  // namespace second
 
 }  // namespace tillora::cloud

@@ -1,7 +1,9 @@
 #include "cloud/standin_cloud.h"
 
 #include <deque>
+#include <map>
 
+#include <QHostAddress>
 #include <QObject>
 #include <qcoro/qcorosignal.h>
 
@@ -21,7 +23,11 @@ struct StandinCloud::Core {
     };
 
     CloudRoutes routes;
-    CloudState state;
+    std::map<QString, CloudState> restaurants{
+        {QString::fromLatin1(demo::kTenant), CloudState(CloudState::demoRestaurant())},
+        {QString::fromLatin1(second::kTenant), CloudState(CloudState::secondRestaurant())},
+    };
+    qsizetype keptRequests = 0;
     QList<CloudRequest> requests;
     std::deque<Script> scripts;
     std::optional<SelfSignedIdentity> identity;
@@ -41,6 +47,31 @@ struct StandinCloud::Core {
         return std::nullopt;
     }
 
+    CloudState& demoState() { return restaurants.at(QString::fromLatin1(demo::kTenant)); }
+
+    void record(CloudRequest request)
+    {
+        requests.append(std::move(request));
+        while (keptRequests > 0 && requests.size() > keptRequests)
+            requests.removeFirst();
+    }
+
+    // The restaurant a request names: its "X-Tenant", else the first label
+    // of a host name ("demo.tillora.app"); an address names none.
+    CloudState* restaurantOf(const CloudRequest& request)
+    {
+        QString code;
+        if (const auto tenant = request.header("X-Tenant")) {
+            code = tenant->trimmed();
+        } else {
+            const QString host = request.header("Host").value_or(QString()).section(u':', 0, 0);
+            if (host.contains(u'.') && QHostAddress(host).isNull())
+                code = host.section(u'.', 0, 0).toLower();
+        }
+        auto found = restaurants.find(code);
+        return found == restaurants.end() ? nullptr : &found->second;
+    }
+
     CloudReply answer(const CloudRequest& request)
     {
         if (auto scripted = takeScript(request.method, request.path))
@@ -48,7 +79,15 @@ struct StandinCloud::Core {
         const auto match = routes.find(request.method, request.path);
         if (!match)
             return CloudReply::json(404, Json{{"message", "Not found."}});
-        CloudCall call{request, match->params, state};
+        // The one tenant check of every route of the restaurant API. Files
+        // outside it (product photos) are the demo restaurant's.
+        CloudState* restaurant = &demoState();
+        if (request.path.startsWith(QString::fromLatin1(kApiPrefix) + u'/')) {
+            restaurant = restaurantOf(request);
+            if (!restaurant)
+                return CloudReply::json(404, Json{{"message", "No restaurant with this code."}});
+        }
+        CloudCall call{request, match->params, *restaurant};
         return (*match->route)(call);
     }
 };
@@ -71,7 +110,7 @@ CloudRequest record(const HttpRequest& request)
 QCoro::Task<HttpResponse> serveRequest(std::shared_ptr<StandinCloud::Core> core, HttpRequest request)
 {
     CloudRequest recorded = record(request);
-    core->requests.append(recorded);
+    core->record(recorded);
     CloudReply reply;
     try {
         reply = core->answer(recorded);
@@ -101,6 +140,7 @@ StandinCloud::StandinCloud() : StandinCloud(Options{}) {}
 
 StandinCloud::StandinCloud(Options options) : options_(std::move(options)), core_(std::make_shared<Core>())
 {
+    core_->keptRequests = options_.keptRequests;
     registerCloudEndpoints(core_->routes);
     auto core = core_;
     server_ = std::make_unique<HttpServer>(
@@ -160,7 +200,12 @@ CloudRoutes& StandinCloud::routes()
 
 CloudState& StandinCloud::state()
 {
-    return core_->state;
+    return core_->demoState();
+}
+
+CloudState& StandinCloud::state(const QString& restaurantCode)
+{
+    return core_->restaurants.at(restaurantCode);
 }
 
 void StandinCloud::script(const QString& method, const QString& path, CloudReply reply, int times)

@@ -19,15 +19,23 @@ class HttpServer;
 
 namespace tillora::cloud {
 
-// The restaurant's cloud as the tests meet it: an HTTP server on 127.0.0.1
-// with the endpoints of cloud_endpoints.cpp, in-memory state seeded with a
-// demo restaurant, a record of every request and replies scripted per test.
+// The restaurants' cloud as the tests meet it: an HTTP server on 127.0.0.1
+// with the endpoints of cloud_endpoints.cpp, in-memory state for two
+// restaurants (the demo one and a second), a record of the requests and
+// replies scripted per test. Like the real cloud, every route of the
+// restaurant API serves the restaurant the request names in "X-Tenant" (or,
+// without that header, the first label of its host) and answers 404 when it
+// names none it knows; scripted replies stand in for routes, so they answer
+// whatever the request names.
 class StandinCloud {
 public:
     struct Options {
         quint16 port = 0;  // 0: any free port
         QHostAddress address = QHostAddress::LocalHost;
         bool tls = false;  // HTTPS with a certificate made at start
+        // The requests kept for requests(); the oldest go first. A cloud run
+        // for hours by hand must not grow without end.
+        qsizetype keptRequests = 10000;
     };
 
     StandinCloud();
@@ -48,7 +56,9 @@ public:
     QSslCertificate certificate() const;
 
     CloudRoutes& routes();
+    // The demo restaurant's state, and any restaurant's by its code.
     CloudState& state();
+    CloudState& state(const QString& restaurantCode);
 
     // Answers the next `times` requests of `method` to `path` (the path as
     // sent, without query) with `reply` instead of the route; times < 0

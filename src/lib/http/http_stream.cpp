@@ -54,6 +54,9 @@ void HttpStream::detach()
     if (!connection_)
         return;
     connection_ = nullptr;
+    // Stopped now, not when the waiter resumes: the clock it runs on may be
+    // gone by the time the event loop gets to that.
+    waitTimer_.stop();
     QMetaObject::invokeMethod(this, [this] { emit peerGone(); }, Qt::QueuedConnection);
     resumeWaiter();
 }
@@ -61,6 +64,7 @@ void HttpStream::detach()
 void HttpStream::close()
 {
     connection_ = nullptr;
+    waitTimer_.stop();
     resumeWaiter();
 }
 

@@ -28,14 +28,18 @@ int main(int argc, char** argv)
     tillora::cloud::StandinCloud::Options options;
     options.port = static_cast<quint16>(port);
     options.tls = parser.isSet(tlsOption);
+    // Run by hand for hours: keep only the latest requests.
+    options.keptRequests = 500;
     tillora::cloud::StandinCloud cloud(options);
     if (!cloud.start()) {
         std::fprintf(stderr, "tillora_cloud: cannot listen: %s\n", qPrintable(cloud.errorString()));
         return 1;
     }
-    std::printf("Stand-in cloud at %s (restaurant code \"%s\", sign in as %s / %s)\n",
-                qPrintable(cloud.apiBaseUrl()), tillora::cloud::demo::kTenant,
-                tillora::cloud::demo::kCashierUsername, tillora::cloud::demo::kCashierPassword);
+    std::printf("Stand-in cloud at %s (restaurant code \"%s\", sign in as %s / %s; "
+                "a second restaurant \"%s\", %s / %s)\n",
+                qPrintable(cloud.apiBaseUrl()), tillora::cloud::demo::kTenant, tillora::cloud::demo::kCashierUsername,
+                tillora::cloud::demo::kCashierPassword, tillora::cloud::second::kTenant,
+                tillora::cloud::second::kCashierUsername, tillora::cloud::second::kCashierPassword);
     std::fflush(stdout);
     return app.exec();
 }

@@ -388,6 +388,57 @@ TEST_F(ApiClientTest, ReceiveLimitCountsFromTheLastBytesNotTheStart)
     EXPECT_FALSE(**call.outcome);
 }
 
+TEST_F(ApiClientTest, AReplyThatStallsPartWayTimesOutReceiving)
+{
+    cloud.scriptApi(kGet, QStringLiteral("orders"),
+                    CloudReply::json(200, Json{{"data", Json::array({1, 2, 3})}}).stallingAfter(6));
+    const ApiClient api(cloud.apiBaseUrl(), QStringLiteral("en"), QStringLiteral("demo"), [] { return std::nullopt; });
+    Started call(api.get(QStringLiteral("orders")));
+    ASSERT_TRUE(waitUntil([&] { return cloud.requests().size() == 1; }));
+    const ApiException error = timedOut(call, clock, 20s);
+    EXPECT_EQ(error.kind(), ApiErrorKind::network);
+    EXPECT_EQ(error.message(), QStringLiteral("The server sent no reply for 20 s"));
+}
+
+// The three limits above are idle limits: a server that sends a byte now
+// and then would keep a call alive for ever without the total one.
+TEST_F(ApiClientTest, AServerThatTricklesIsCutOffByTheTotalLimit)
+{
+    cloud.scriptApi(kGet, QStringLiteral("orders"),
+                    CloudReply::json(200, Json{{"data", std::string(64, 'x')}}).trickled(19s));
+    ApiClientLimits limits;
+    limits.connect = 1h;  // only the total limit can run out
+    limits.send = 1h;
+    limits.receive = 1h;
+    const ApiClient api(cloud.apiBaseUrl(), QStringLiteral("en"), QStringLiteral("demo"), [] { return std::nullopt; },
+                        limits);
+    const QDateTime started = clock.now();
+    Started call(api.get(QStringLiteral("orders")));
+    ASSERT_TRUE(waitUntil([&] { return cloud.requests().size() == 1; }));
+    const ApiException error = timedOut(call, clock, 19s);
+    EXPECT_EQ(error.kind(), ApiErrorKind::network);
+    EXPECT_EQ(error.message(), QStringLiteral("The server took longer than 120 s to answer in full"));
+    EXPECT_LE(started.secsTo(clock.now()), 140) << "ended at the total limit, bytes still coming";
+}
+
+TEST_F(ApiClientTest, AChunkedReplyIsReadWholeAndCountsAgainstTheCap)
+{
+    const Json page{{"data", Json::array({Json{{"id", 1}}, Json{{"id", 2}}})}};
+    cloud.scriptApi(kGet, QStringLiteral("orders"), CloudReply::json(200, page).chunked(5));
+    EXPECT_EQ(runTask(client().get(QStringLiteral("orders"))), page);
+
+    // Without a Content-Length the cap is only seen while the bytes come.
+    ApiClientLimits limits;
+    limits.maxReplyBytes = 16 * 1024;
+    const ApiClient capped(cloud.apiBaseUrl(), QStringLiteral("en"), QStringLiteral("demo"), [] { return std::nullopt; },
+                           limits);
+    cloud.scriptApi(kGet, QStringLiteral("orders"),
+                    CloudReply::json(200, Json{{"blob", std::string(64 * 1024, 'x')}}).chunked(1024));
+    const ApiException error = failure(capped.get(QStringLiteral("orders")));
+    EXPECT_EQ(error.kind(), ApiErrorKind::network);
+    EXPECT_EQ(error.message(), QStringLiteral("The server's reply is larger than 0.015625 MiB"));
+}
+
 TEST_F(ApiClientTest, AServerThatNeverShakesHandsTimesOutConnecting)
 {
     QTcpServer silent;  // accepts TCP and says nothing, so TLS never starts

@@ -38,7 +38,7 @@ protected:
         ScreenFixture::SetUp();
         ASSERT_TRUE(cloud.start());
         container = std::make_unique<state::Container>(std::vector<state::Override>{
-            initialTenantSlugProvider.overrideWithValue(QStringLiteral("acme")),
+            initialTenantSlugProvider.overrideWithValue(QString::fromLatin1(cloud::demo::kTenant)),
             tenantBaseUrlProvider.overrideWithValue(cloud.apiBaseUrl()),
             linkStateProvider.overrideWithValue(link),
             syncServiceProvider.overrideWithValue(service),
@@ -92,7 +92,7 @@ protected:
         ScreenFixture::SetUp();
         ASSERT_TRUE(cloud.start());
         container = std::make_unique<state::Container>(std::vector<state::Override>{
-            initialTenantSlugProvider.overrideWithValue(QStringLiteral("acme")),
+            initialTenantSlugProvider.overrideWithValue(QString::fromLatin1(cloud::demo::kTenant)),
             tenantBaseUrlProvider.overrideWithValue(cloud.apiBaseUrl()),
             linkStateProvider.overrideWithValue(link),
         });

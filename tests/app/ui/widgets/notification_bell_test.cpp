@@ -14,6 +14,7 @@
 #include "data/sync/auth_token.h"
 #include "data/sync/connectivity.h"
 #include "data/sync/manual_offline.h"
+#include "data/tenant_store.h"
 #include "data/user_permissions.h"
 #include "support/fake_link_state.h"
 #include "support/run_task.h"
@@ -45,6 +46,7 @@ protected:
         const PermissionState rights = canSeeBilling ? PermissionState::ofKeys({"admin.settings.edit"})
                                                      : PermissionState::ofKeys({"admin.pos.index"});
         container = std::make_unique<state::Container>(std::vector<state::Override>{
+            initialTenantSlugProvider.overrideWithValue(QString::fromLatin1(cloud::demo::kTenant)),
             tenantBaseUrlProvider.overrideWithValue(cloud.apiBaseUrl()),
             linkStateProvider.overrideWithValue(link),
             userPermissionsProvider.overrideWithValue(rights),
