@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include "async/clock.h"
 #include "data/local/app_database.h"
 #include "data/local/order_items_table.h"
 #include "data/local/orders_table.h"
@@ -264,16 +265,19 @@ QCoro::Task<std::size_t> readProductList(const AppDatabase& db)
 
 void seedTenThousandProducts(const AppDatabase& db)
 {
+    // As pulls leave them: a local time per page of 100, cloud times apart.
     test::runTask(db.sql().transaction([](sql::SqlSession& s) {
-        const QDateTime now = QDateTime::currentDateTime();
+        const QDateTime start = Clock::current().now();
         const QDateTime cloudTime = QDateTime::currentDateTimeUtc();
         for (int i = 0; i < 10000; ++i)
             productsTable.insert(s, ProductsCompanion{.uuid = newId(), .serverId = std::optional<qint64>(i),
                                                       .name = QStringLiteral("Product %1").arg(i),
                                                       .sku = std::optional<QString>(QStringLiteral("SKU-%1").arg(i)),
-                                                      .price = 4.5, .createdAt = std::optional<QDateTime>(cloudTime),
-                                                      .updatedAt = std::optional<QDateTime>(cloudTime),
-                                                      .updatedAtLocal = now, .syncStatus = SyncStatus::synced});
+                                                      .price = 4.5,
+                                                      .createdAt = std::optional<QDateTime>(cloudTime.addSecs(-i)),
+                                                      .updatedAt = std::optional<QDateTime>(cloudTime.addMSecs(i)),
+                                                      .updatedAtLocal = start.addSecs(i / 100),
+                                                      .syncStatus = SyncStatus::synced});
     }));
 }
 

@@ -71,6 +71,7 @@ ColumnSpec<Row, Companion, T> column(const char* name, const char* field, T Row:
 struct ColumnValue {
     const char* name;
     SqlValue value;
+    int column = 0;  // the column's place in the table
 };
 
 enum class InsertMode { plain, orIgnore };
@@ -142,8 +143,10 @@ public:
     std::vector<ColumnValue> present(const Companion& record, bool forInsert) const
     {
         std::vector<ColumnValue> out;
+        int column = -1;
         forEach([&](const auto& c) {
             using T = typename std::decay_t<decltype(c)>::Value;
+            ++column;
             const Field<T>& field = record.*(c.value);
             if (!field.isPresent()) {
                 if (forInsert && c.required())
@@ -156,7 +159,7 @@ public:
                         name(), QLatin1String(c.field),
                         QStringLiteral("must be exactly %1 characters long").arg(c.options.exactLength));
             }
-            out.push_back({c.name, SqlType<T>::write(field.value())});
+            out.push_back({c.name, SqlType<T>::write(field.value()), column});
         });
         return out;
     }
@@ -184,16 +187,17 @@ public:
         const auto values = present(record, false);
         if (values.empty())
             return 0;
-        QStringList assignments;
+        QString sql = QStringLiteral("UPDATE ") + quotedName() + QStringLiteral(" SET ");
         SqlParams params;
         for (const auto& value : values) {
-            assignments.append(QStringLiteral("\"%1\" = ?").arg(QLatin1String(value.name)));
+            if (!params.empty())
+                sql += QStringLiteral(", ");
+            sql += u'"' + QLatin1String(value.name) + QStringLiteral("\" = ?");
             params.push_back(value.value);
         }
+        sql += QStringLiteral(" WHERE ") + where;
         for (auto& param : whereParams)
             params.push_back(std::move(param));
-        const QString sql =
-            QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(quotedName(), assignments.join(QStringLiteral(", ")), where);
         return session.execute(sql, params);
     }
 
@@ -275,21 +279,38 @@ private:
 
     QString insertSql(const std::vector<ColumnValue>& values, InsertMode mode, SqlParams& params, bool returning) const
     {
-        QStringList names;
-        QStringList marks;
-        for (const auto& value : values) {
-            names.append(u'"' + QLatin1String(value.name) + u'"');
-            marks.append(QStringLiteral("?"));
+        for (const auto& value : values)
             params.push_back(value.value);
-        }
+        // The text depends only on which columns are present: built once per
+        // thread and shape, not for every row of a pull.
+        static_assert(sizeof...(Columns) <= 60, "a table of more columns needs a wider key");
+        quint64 shape = (quint64(mode == InsertMode::orIgnore) << 62) | (quint64(returning) << 63);
+        for (const auto& value : values)
+            shape |= quint64(1) << value.column;
+        thread_local QHash<QPair<quintptr, quint64>, QString> built;
+        const QPair<quintptr, quint64> key(reinterpret_cast<quintptr>(this), shape);
+        if (auto found = built.constFind(key); found != built.cend())
+            return *found;
         QString sql = mode == InsertMode::orIgnore ? QStringLiteral("INSERT OR IGNORE INTO ") : QStringLiteral("INSERT INTO ");
         sql += quotedName();
-        if (names.isEmpty())
+        if (values.empty()) {
             sql += QStringLiteral(" DEFAULT VALUES");
-        else
-            sql += QStringLiteral(" (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        } else {
+            QString marks;
+            sql += QStringLiteral(" (");
+            for (const auto& value : values) {
+                if (!marks.isEmpty()) {
+                    sql += QStringLiteral(", ");
+                    marks += QStringLiteral(", ");
+                }
+                sql += u'"' + QLatin1String(value.name) + u'"';
+                marks += u'?';
+            }
+            sql += QStringLiteral(") VALUES (") + marks + u')';
+        }
         if (returning)
             sql += QStringLiteral(" RETURNING *");
+        built.insert(key, sql);
         return sql;
     }
 

@@ -92,17 +92,7 @@ QString dateTimeToSqlText(const QDateTime& value)
 {
     if (value.timeSpec() == Qt::UTC)
         return utcIsoText(value);
-    const QDate date = value.date();
-    const QTime time = value.time();
-    const int offset = value.offsetFromUtc();
-    const int magnitude = std::abs(offset) / 60;
-    return QStringLiteral("%1-%2-%3T%4:%5:%6.%7 %8%9:%10")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(twoDigits(date.month()), twoDigits(date.day()), twoDigits(time.hour()), twoDigits(time.minute()),
-             twoDigits(time.second()))
-        .arg(time.msec(), 3, 10, QLatin1Char('0'))
-        .arg(QChar(offset < 0 ? u'-' : u'+'))
-        .arg(twoDigits(magnitude / 60), twoDigits(magnitude % 60));
+    return isoText(value.date(), value.time(), value.offsetFromUtc());
 }
 
 namespace {
@@ -117,7 +107,19 @@ QDateTime fromSqlParts(const IsoDateTimeParts& parts, bool local)
     if (!local)
         return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
     msecs -= qint64(*parts.offsetSeconds) * 1000;
-    return QDateTime::fromMSecsSinceEpoch(msecs, localTimeZone());
+    // A zoned value costs a look into the zone's rules. Rows written together
+    // share their local times (a pulled page its "updated_at_local"), so the
+    // last value is kept and shared while the next one is the same.
+    struct Last {
+        qint64 msecs = 0;
+        QTimeZone zone;
+        QDateTime value;
+    };
+    thread_local Last last;
+    QTimeZone zone = localTimeZone();
+    if (!last.value.isValid() || last.msecs != msecs || last.zone != zone)
+        last = Last{msecs, zone, QDateTime::fromMSecsSinceEpoch(msecs, zone)};
+    return last.value;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "time/iso_date_time.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <type_traits>
 
 #include <QRegularExpression>
@@ -125,16 +127,62 @@ QString twoDigits(int value)
     return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0'));
 }
 
+QString isoText(QDate date, QTime time, std::optional<int> offsetSeconds)
+{
+    const int year = date.year();
+    if (year < 0 || year > 9999) {
+        QString text = QStringLiteral("%1-%2-%3T%4:%5:%6.%7")
+                           .arg(year, 4, 10, QLatin1Char('0'))
+                           .arg(twoDigits(date.month()), twoDigits(date.day()), twoDigits(time.hour()),
+                                twoDigits(time.minute()), twoDigits(time.second()))
+                           .arg(time.msec(), 3, 10, QLatin1Char('0'));
+        if (!offsetSeconds)
+            return text + u'Z';
+        const int minutes = std::abs(*offsetSeconds) / 60;
+        return text + (*offsetSeconds < 0 ? QStringLiteral(" -") : QStringLiteral(" +")) + twoDigits(minutes / 60) +
+               u':' + twoDigits(minutes % 60);
+    }
+    // Digit by digit: a pull or a sale writes many of these at a time.
+    char16_t out[30];
+    qsizetype at = 0;
+    const auto put = [&](int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            out[at + i] = char16_t(u'0' + value % 10);
+            value /= 10;
+        }
+        at += digits;
+    };
+    const auto mark = [&](char16_t c) { out[at++] = c; };
+    put(year, 4);
+    mark(u'-');
+    put(date.month(), 2);
+    mark(u'-');
+    put(date.day(), 2);
+    mark(u'T');
+    put(time.hour(), 2);
+    mark(u':');
+    put(time.minute(), 2);
+    mark(u':');
+    put(time.second(), 2);
+    mark(u'.');
+    put(time.msec(), 3);
+    if (!offsetSeconds) {
+        mark(u'Z');
+    } else {
+        const int minutes = std::abs(*offsetSeconds) / 60;
+        mark(u' ');
+        mark(*offsetSeconds < 0 ? u'-' : u'+');
+        put(std::min(minutes / 60, 99), 2);
+        mark(u':');
+        put(minutes % 60, 2);
+    }
+    return QString(reinterpret_cast<const QChar*>(out), at);
+}
+
 QString utcIsoText(const QDateTime& value)
 {
     const QDateTime utc = value.toUTC();
-    const QDate date = utc.date();
-    const QTime time = utc.time();
-    return QStringLiteral("%1-%2-%3T%4:%5:%6.%7Z")
-        .arg(date.year(), 4, 10, QLatin1Char('0'))
-        .arg(twoDigits(date.month()), twoDigits(date.day()), twoDigits(time.hour()), twoDigits(time.minute()),
-             twoDigits(time.second()))
-        .arg(time.msec(), 3, 10, QLatin1Char('0'));
+    return isoText(utc.date(), utc.time(), std::nullopt);
 }
 
 }  // namespace tillora

@@ -33,6 +33,10 @@ std::optional<QDateTime> parseIsoDateTime(const QString& text);
 // Two digits with a leading zero.
 QString twoDigits(int value);
 
+// "2026-03-07T06:05:03.250" followed by "Z" when no offset is given, else by
+// a blank and the offset (" +03:00").
+QString isoText(QDate date, QTime time, std::optional<int> offsetSeconds);
+
 // "2026-03-07T06:05:03.250Z": the instant in UTC with milliseconds.
 QString utcIsoText(const QDateTime& value);
 

@@ -11,12 +11,25 @@ namespace tillora {
 
 namespace {
 
-std::optional<Product> productWhere(sql::SqlSession& s, const char* column, const sql::SqlValue& value)
+std::optional<Product> firstProduct(sql::SqlSession& s, const QString& clause, const sql::SqlValue& value)
 {
-    auto rows = productsTable.select(s, QStringLiteral("WHERE \"%1\" = ? LIMIT 1").arg(QLatin1String(column)), {value});
+    auto rows = productsTable.select(s, clause, {value});
     if (rows.empty())
         return std::nullopt;
     return std::move(rows.front());
+}
+
+// Both lookups run for every pulled item: their texts are made once.
+std::optional<Product> productWithServerId(sql::SqlSession& s, qint64 id)
+{
+    static const QString clause = QStringLiteral("WHERE \"server_id\" = ? LIMIT 1");
+    return firstProduct(s, clause, id);
+}
+
+std::optional<Product> productWithUuid(sql::SqlSession& s, const QString& uuid)
+{
+    static const QString clause = QStringLiteral("WHERE \"uuid\" = ? LIMIT 1");
+    return firstProduct(s, clause, uuid);
 }
 
 qint64 updateProduct(sql::SqlSession& s, const ProductsCompanion& update, const QString& uuid)
@@ -43,9 +56,9 @@ void applyCloudProduct(sql::SqlSession& s, const Json& item, const CloudProduct&
 {
     std::optional<Product> local;
     if (cloud.id)
-        local = productWhere(s, "server_id", *cloud.id);
+        local = productWithServerId(s, *cloud.id);
     if (!local && cloud.uuid)
-        local = productWhere(s, "uuid", *cloud.uuid);
+        local = productWithUuid(s, *cloud.uuid);
 
     if (cloud.deletedAt) {
         if (!local)
@@ -130,7 +143,7 @@ QCoro::Task<> ProductRepository::upsertPageFromServer(std::vector<Json> items) c
 QCoro::Task<std::optional<Product>> ProductRepository::getByUuid(QString uuid) const
 {
     auto database = database_;
-    co_return co_await database->sql().run([&](sql::SqlSession& s) { return productWhere(s, "uuid", uuid); });
+    co_return co_await database->sql().run([&](sql::SqlSession& s) { return productWithUuid(s, uuid); });
 }
 
 sql::SqlWatch ProductRepository::watchAll(std::function<void(std::vector<Product>)> onData,
@@ -153,7 +166,7 @@ QCoro::Task<> ProductRepository::resolveKeepServer(QString uuid) const
 {
     auto database = database_;
     co_await database->sql().run([&](sql::SqlSession& s) {
-        const auto product = productWhere(s, "uuid", uuid);
+        const auto product = productWithUuid(s, uuid);
         if (!product || product->syncStatus != SyncStatus::conflict || !product->conflictData)
             return;
         const auto stored = parseJson(product->conflictData->toUtf8());
