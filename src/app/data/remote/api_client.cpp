@@ -8,8 +8,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QUrl>
 #include <QRandomGenerator>
+#include <QUrl>
 #include <qcoro/qcoronetworkreply.h>
 
 #include "data/remote/single_send_body.h"
@@ -180,7 +180,7 @@ QString refusalOf(const QString& baseUrl)
         if (scheme == u"http" && QHostAddress(url.host()).isLoopback())
             return {};
     }
-    return QStringLiteral("The restaurant's address must start with https:// (it is \"%1\")").arg(baseUrl);
+    return QStringLiteral("The restaurant's address must use https (it is \"%1\")").arg(baseUrl);
 }
 
 // Errors of the connection itself, as opposed to a reply with a status.
@@ -240,6 +240,20 @@ struct Outgoing {
 bool changesNothing(const QByteArray& method)
 {
     return method == "GET" || method == "HEAD";
+}
+
+// A request to "/" + path with a JSON body, if any.
+Outgoing jsonRequest(const QString& base, QByteArray method, const QString& path, const std::optional<Json>& body,
+                     const Json& query)
+{
+    Outgoing outgoing;
+    outgoing.method = std::move(method);
+    outgoing.url = requestUrl(base, u'/' + path, query);
+    if (body) {
+        outgoing.body = encodeJsonBody(*body);
+        outgoing.contentType = "application/json";
+    }
+    return outgoing;
 }
 
 QByteArray dispositionName(const QString& name)
@@ -452,23 +466,12 @@ QCoro::Task<Json> ApiClient::send(QByteArray method, const QString& path, std::o
 QCoro::Task<ApiReply> ApiClient::sendForReply(QByteArray method, const QString& path, std::optional<Json> body,
                                               Json query) const
 {
-    Outgoing outgoing;
-    outgoing.method = std::move(method);
-    outgoing.url = requestUrl(shared_->baseUrl, u'/' + path, query);
-    if (body) {
-        outgoing.body = encodeJsonBody(*body);
-        outgoing.contentType = "application/json";
-    }
-    return exchange(shared_, std::move(outgoing));
+    return exchange(shared_, jsonRequest(shared_->baseUrl, std::move(method), path, body, query));
 }
 
 QCoro::Task<ApiReply> ApiClient::sendKeyed(QByteArray method, const QString& path, Json body) const
 {
-    Outgoing outgoing;
-    outgoing.method = std::move(method);
-    outgoing.url = requestUrl(shared_->baseUrl, u'/' + path, Json::object());
-    outgoing.body = encodeJsonBody(body);
-    outgoing.contentType = "application/json";
+    Outgoing outgoing = jsonRequest(shared_->baseUrl, std::move(method), path, body, Json::object());
     outgoing.mayResend = true;
     return exchange(shared_, std::move(outgoing));
 }

@@ -658,7 +658,7 @@ TEST(ApiClientBaseUrlTest, OnlyHttpsOrHttpOnThisMachineIsUsed)
         } catch (const ApiException& error) {
             EXPECT_EQ(error.kind(), ApiErrorKind::network);
             EXPECT_EQ(error.message(),
-                      QStringLiteral("The restaurant's address must start with https:// (it is \"%1\")").arg(base));
+                      QStringLiteral("The restaurant's address must use https (it is \"%1\")").arg(base));
         }
     }
     EXPECT_EQ(cloud.requests().size(), 2);
