@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include "async/manual_clock.h"
 #include "cloud/standin_cloud.h"
@@ -359,6 +362,31 @@ TEST_F(ApiClientTest, UploadSendsTheFileAsMultipartFormData)
 
     EXPECT_THROW(runTask(client().upload(folder.filePath(QStringLiteral("missing.png")))), FileError);
     EXPECT_EQ(cloud.requests().size(), 1);
+}
+
+// A FIFO blocks whoever opens it until something writes: a read on the UI
+// thread would hang the test here.
+TEST_F(ApiClientTest, AFileToUploadIsReadOffTheUiThread)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("slow.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    token = QString::fromLatin1(demo::kCashierToken);
+    Started call(client().upload(path));
+
+    bool turned = false;
+    QTimer::singleShot(0, [&] { turned = true; });
+    EXPECT_TRUE(waitUntil([&] { return turned; })) << "the event loop goes on while the file is read";
+    EXPECT_FALSE(call.done());
+
+    QFile writer(path);
+    ASSERT_TRUE(writer.open(QIODevice::WriteOnly));
+    writer.write("\x89PNG slowly");
+    writer.close();
+    ASSERT_TRUE(waitUntil([&] { return call.done(); }));
+    EXPECT_FALSE(**call.outcome);
+    ASSERT_EQ(cloud.state().data["media"].size(), 1u);
+    EXPECT_EQ(cloud.state().data["media"][0]["size"], 11);
 }
 
 TEST_F(ApiClientTest, AStalledServerTimesOutAsNetwork)
