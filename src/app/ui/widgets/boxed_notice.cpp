@@ -8,7 +8,7 @@
 
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
-#include "ui/widgets/tillora_tone.h"
+#include "ui/widgets/tilo_tone.h"
 #include "ui/widgets/tinted_icon.h"
 
 namespace tillora {
@@ -64,13 +64,13 @@ QString BoxedNotice::message() const
 
 BoxedNotice::Look BoxedNotice::warning()
 {
-    const TilloraToneColors tone = toneColors(TilloraTone::warning);
+    const TiloToneColors tone = toneColors(TiloTone::warning);
     return {QStringLiteral("warning"), tone.foreground, tone.background, tone.dot};
 }
 
 BoxedNotice::Look BoxedNotice::slate()
 {
-    const TilloraToneColors tone = toneColors(TilloraTone::info);
+    const TiloToneColors tone = toneColors(TiloTone::info);
     return {QStringLiteral("point-of-sale"), tone.foreground, tone.background, tone.dot};
 }
 

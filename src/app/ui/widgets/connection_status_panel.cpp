@@ -18,7 +18,7 @@
 #include "ui/tillora_type.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/progress_ring.h"
-#include "ui/widgets/tillora_dot.h"
+#include "ui/widgets/tilo_dot.h"
 #include "ui/widgets/tinted_icon.h"
 
 namespace tillora {
@@ -68,9 +68,9 @@ StatusHeader::StatusHeader(QWidget* parent)
 void StatusHeader::show(const LinkStatus& status)
 {
     tone_ = status.tone;
-    const TilloraToneColors colors = toneColors(status.tone);
+    const TiloToneColors colors = toneColors(status.tone);
     delete dot_;
-    dot_ = new TilloraDot(colors.dot, 10);
+    dot_ = new TiloDot(colors.dot, 10);
     static_cast<QHBoxLayout*>(layout())->insertWidget(0, dot_, 0, Qt::AlignVCenter);
     icon_->setPixmap(iconPixmap(status.icon, 22, colors.foreground, this));
     title_->setText(status.title);
@@ -133,25 +133,25 @@ void SyncSection::show(const ConnectionInputs& inputs, bool busy)
     QString main;
     QString second;
     if (busy || phase == SyncPhase::syncing) {
-        tone_ = TilloraTone::info;
+        tone_ = TiloTone::info;
         iconName = QStringLiteral("sync");
         main = l10n.t(QStringLiteral("Syncing…"));
     } else if (phase == SyncPhase::error || phase == SyncPhase::unauthorized) {
-        tone_ = TilloraTone::error;
+        tone_ = TiloTone::error;
         iconName = QStringLiteral("sync-problem");
         main = l10n.t(QStringLiteral("Some data could not be synced"));
     } else if (inputs.pending >= 1) {
-        tone_ = TilloraTone::info;
+        tone_ = TiloTone::info;
         iconName = QStringLiteral("cloud-upload");
         main = QString::number(inputs.pending) + u' '
                + l10n.t(inputs.pending == 1 ? QStringLiteral("operation waiting to sync")
                                             : QStringLiteral("operations waiting to sync"));
     } else if (!inputs.sync.lastSynced) {
-        tone_ = TilloraTone::neutral;
+        tone_ = TiloTone::neutral;
         iconName = QStringLiteral("cloud");
         main = l10n.t(QStringLiteral("Not synced yet"));
     } else {
-        tone_ = TilloraTone::success;
+        tone_ = TiloTone::success;
         iconName = QStringLiteral("cloud-done");
         main = l10n.t(QStringLiteral("Synced"));
         second = l10n.t(QStringLiteral("Last sync:")) + u' '

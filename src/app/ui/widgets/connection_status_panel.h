@@ -14,7 +14,7 @@ class QScrollArea;
 namespace tillora {
 
 class ProgressRing;
-class TilloraDot;
+class TiloDot;
 
 // The panel's coloured box: dot, icon, title and the detail under it.
 class StatusHeader : public QFrame {
@@ -29,8 +29,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    TilloraTone tone_ = TilloraTone::info;
-    TilloraDot* dot_ = nullptr;
+    TiloTone tone_ = TiloTone::info;
+    TiloDot* dot_ = nullptr;
     QLabel* icon_;
     QLabel* title_;
     QLabel* detail_;
@@ -44,14 +44,14 @@ public:
     void show(const ConnectionInputs& inputs, bool busy);
     QString mainLine() const;
     QString secondLine() const;  // empty when there is none
-    TilloraTone tone() const { return tone_; }
+    TiloTone tone() const { return tone_; }
 
 private:
     QLabel* label_;
     QLabel* icon_;
     QLabel* main_;
     QLabel* second_;
-    TilloraTone tone_ = TilloraTone::neutral;
+    TiloTone tone_ = TiloTone::neutral;
 };
 
 // A full-width button whose content (spinner or icon, then text) is laid

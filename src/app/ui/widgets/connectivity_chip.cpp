@@ -130,7 +130,7 @@ void ConnectivityChip::changeEvent(QEvent* event)
 
 void ConnectivityChip::paintEvent(QPaintEvent*)
 {
-    const TilloraToneColors colors = toneColors(status_.tone);
+    const TiloToneColors colors = toneColors(status_.tone);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     const auto place = [&](double x, double w) { return rtl ? width() - x - w : x; };
     QPainter painter(this);

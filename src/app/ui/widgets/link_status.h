@@ -6,7 +6,7 @@
 
 #include "data/l10n/app_localizations.h"
 #include "data/sync/sync_engine_state.h"
-#include "ui/widgets/tillora_tone.h"
+#include "ui/widgets/tilo_tone.h"
 
 namespace tillora {
 
@@ -17,7 +17,7 @@ enum class Link { connecting, unstable, online, syncing, offline, manualOffline,
 struct LinkStatus {
     Link link = Link::connecting;
     QString icon;  // asset name
-    TilloraTone tone = TilloraTone::info;
+    TiloTone tone = TiloTone::info;
     QString title;
     QString detail;
 

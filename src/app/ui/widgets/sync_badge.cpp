@@ -8,7 +8,7 @@ namespace tillora {
 namespace {
 
 struct BadgeLook {
-    TilloraTone tone;
+    TiloTone tone;
     const char* label;
     const char* icon;
 };
@@ -17,19 +17,19 @@ BadgeLook lookOf(SyncStatus status)
 {
     switch (status) {
     case SyncStatus::synced:
-        return {TilloraTone::success, "Synced", "cloud-done"};
+        return {TiloTone::success, "Synced", "cloud-done"};
     case SyncStatus::pendingPush:
-        return {TilloraTone::warning, "Pending", "cloud-upload"};
+        return {TiloTone::warning, "Pending", "cloud-upload"};
     case SyncStatus::conflict:
         break;
     }
-    return {TilloraTone::error, "Conflict", "error"};
+    return {TiloTone::error, "Conflict", "error"};
 }
 
 }  // namespace
 
 SyncBadge::SyncBadge(SyncStatus status, QWidget* parent)
-    : TilloraStatusChip(l10nOf(parent).t(QString::fromLatin1(lookOf(status).label)), lookOf(status).tone,
+    : TiloStatusChip(l10nOf(parent).t(QString::fromLatin1(lookOf(status).label)), lookOf(status).tone,
                      assetIcon(QString::fromLatin1(lookOf(status).icon)), parent),
       status_(status)
 {

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "data/local/sync_status.h"
-#include "ui/widgets/tillora_status_chip.h"
+#include "ui/widgets/tilo_status_chip.h"
 
 namespace tillora {
 
 // One local row's sync state as a status chip: Synced, Pending or Conflict.
 // The label is taken in the language of `parent` (English without one).
-class SyncBadge : public TilloraStatusChip {
+class SyncBadge : public TiloStatusChip {
     Q_OBJECT
 public:
     explicit SyncBadge(SyncStatus status, QWidget* parent = nullptr);

@@ -27,24 +27,24 @@ SyncStripLine describeSyncState(const AppLocalizations& l10n, const SyncEngineSt
     switch (state.phase) {
     case SyncPhase::idle:
         if (!state.report)
-            return {TilloraTone::success, QStringLiteral("cloud-done"), l10n.t(QStringLiteral("Idle"))};
-        return {TilloraTone::success, QStringLiteral("cloud-done"),
+            return {TiloTone::success, QStringLiteral("cloud-done"), l10n.t(QStringLiteral("Idle"))};
+        return {TiloTone::success, QStringLiteral("cloud-done"),
                 l10n.t(QStringLiteral("Synced · pushed {pushed}, pulled {pulled}"))
                     .replace(QStringLiteral("{pushed}"), QString::number(state.report->push.pushed))
                     .replace(QStringLiteral("{pulled}"), QString::number(state.report->pull.pulled))};
     case SyncPhase::syncing:
-        return {TilloraTone::info, QString(), l10n.t(QStringLiteral("Syncing…"))};
+        return {TiloTone::info, QString(), l10n.t(QStringLiteral("Syncing…"))};
     case SyncPhase::offline:
-        return {TilloraTone::neutral, QStringLiteral("cloud-off"),
+        return {TiloTone::neutral, QStringLiteral("cloud-off"),
                 l10n.t(QStringLiteral("Offline — will retry when back online"))};
     case SyncPhase::unauthorized:
-        return {TilloraTone::error, QStringLiteral("lock"),
+        return {TiloTone::error, QStringLiteral("lock"),
                 l10n.t(QStringLiteral("Session expired — please sign in again"))};
     case SyncPhase::error:
         break;
     }
     const QString message = state.message ? *state.message : l10n.t(QStringLiteral("unknown"));
-    return {TilloraTone::error, QStringLiteral("error"),
+    return {TiloTone::error, QStringLiteral("error"),
             l10n.t(QStringLiteral("Sync error: {message}")).replace(QStringLiteral("{message}"), message)};
 }
 
@@ -117,7 +117,7 @@ void SyncStatusBar::changeEvent(QEvent* event)
 
 void SyncStatusBar::paintEvent(QPaintEvent*)
 {
-    const TilloraToneColors colors = toneColors(line_.tone);
+    const TiloToneColors colors = toneColors(line_.tone);
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -5,7 +5,7 @@
 #include "data/l10n/app_localizations.h"
 #include "data/sync/sync_engine_state.h"
 #include "state/state.h"
-#include "ui/widgets/tillora_tone.h"
+#include "ui/widgets/tilo_tone.h"
 
 namespace tillora {
 
@@ -14,7 +14,7 @@ class ProgressRing;
 // What the strip says for a sync state: its tone, leading icon (none while
 // a pass runs: a spinner stands there) and text.
 struct SyncStripLine {
-    TilloraTone tone = TilloraTone::success;
+    TiloTone tone = TiloTone::success;
     QString icon;
     QString text;
 };

@@ -132,30 +132,30 @@ struct LinkRow {
     const char* title;
     const char* detail;
     const char* icon;
-    TilloraTone tone;
+    TiloTone tone;
 };
 
 TEST_F(ConnectivityChipTest, EveryRowOfTheLinkTable)
 {
     const std::vector<LinkRow> rows = {
         {"switch wins over a refused sign-in", true, LinkIs::up, LinkRow::unauthorizedPhase, Link::manualOffline,
-         "Working offline", "You chose to work without syncing", "cloud-off", TilloraTone::info},
+         "Working offline", "You chose to work without syncing", "cloud-off", TiloTone::info},
         {"refused sign-in while down", false, LinkIs::down, LinkRow::unauthorizedPhase, Link::signedOut, "Signed out",
-         "Sign in again to sync", "lock", TilloraTone::error},
+         "Sign in again to sync", "lock", TiloTone::error},
         {"refused sign-in, link unknown", false, LinkIs::unknown, LinkRow::unauthorizedPhase, Link::signedOut,
-         "Signed out", "Sign in again to sync", "lock", TilloraTone::error},
+         "Signed out", "Sign in again to sync", "lock", TiloTone::error},
         {"link not known yet", false, LinkIs::unknown, LinkRow::none, Link::connecting, "Connecting…",
-         "Checking your internet connection", "cloud-sync", TilloraTone::info},
+         "Checking your internet connection", "cloud-sync", TiloTone::info},
         {"link down while a pass runs", false, LinkIs::down, LinkRow::syncingPhase, Link::offline, "Offline",
-         "You can keep working offline", "cloud-off", TilloraTone::warning},
+         "You can keep working offline", "cloud-off", TiloTone::warning},
         {"link up and syncing", false, LinkIs::up, LinkRow::syncingPhase, Link::syncing, "Syncing…",
-         "Updating your data with the cloud", "sync", TilloraTone::info},
+         "Updating your data with the cloud", "sync", TiloTone::info},
         {"up but the last pass lost the network", false, LinkIs::up, LinkRow::offlinePhase, Link::unstable,
-         "Connecting…", "The connection is not stable right now", "cloud-sync", TilloraTone::info},
+         "Connecting…", "The connection is not stable right now", "cloud-sync", TiloTone::info},
         {"up after a failed pass", false, LinkIs::up, LinkRow::errorPhase, Link::online, "Connected",
-         "Internet connection is available", "cloud-done", TilloraTone::success},
+         "Internet connection is available", "cloud-done", TiloTone::success},
         {"up and idle", false, LinkIs::up, LinkRow::none, Link::online, "Connected", "Internet connection is available",
-         "cloud-done", TilloraTone::success},
+         "cloud-done", TiloTone::success},
     };
     for (const LinkRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -205,14 +205,14 @@ TEST_F(ConnectivityChipTest, SyncSectionRowsAndTheWaitingCountTexts)
     auto* panel = openPanel();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->syncSection()->mainLine(), "Not synced yet");
-    EXPECT_EQ(panel->syncSection()->tone(), TilloraTone::neutral);
+    EXPECT_EQ(panel->syncSection()->tone(), TiloTone::neutral);
     EXPECT_EQ(chip->badgeCount(), 0);
 
     clock.setNow(QDateTime(QDate(2026, 1, 5), QTime(9, 4, 59)));
     finishPass();
     EXPECT_EQ(panel->syncSection()->mainLine(), "Synced");
     EXPECT_EQ(panel->syncSection()->secondLine(), "Last sync: 09:05");
-    EXPECT_EQ(panel->syncSection()->tone(), TilloraTone::success);
+    EXPECT_EQ(panel->syncSection()->tone(), TiloTone::success);
 
     beginPass();
     EXPECT_EQ(panel->syncSection()->mainLine(), "Syncing…");
@@ -223,7 +223,7 @@ TEST_F(ConnectivityChipTest, SyncSectionRowsAndTheWaitingCountTexts)
 
     finishPass(apiFailure(ApiErrorKind::http, "refused"));
     EXPECT_EQ(panel->syncSection()->mainLine(), "Some data could not be synced");
-    EXPECT_EQ(panel->syncSection()->tone(), TilloraTone::error);
+    EXPECT_EQ(panel->syncSection()->tone(), TiloTone::error);
     EXPECT_EQ(chip->status().title, "Connected");
 }
 
@@ -243,7 +243,7 @@ TEST_F(ConnectivityChipTest, WaitingSalesShowInTheBadgeAndTheSyncSection)
     storeSale();
     ASSERT_TRUE(badgeShows(1));
     EXPECT_EQ(panel->syncSection()->mainLine(), "1 operation waiting to sync");
-    EXPECT_EQ(panel->syncSection()->tone(), TilloraTone::info);
+    EXPECT_EQ(panel->syncSection()->tone(), TiloTone::info);
     storeSale();
     ASSERT_TRUE(badgeShows(2));
     EXPECT_EQ(panel->syncSection()->mainLine(), "2 operations waiting to sync");

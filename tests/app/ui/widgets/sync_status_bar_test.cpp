@@ -64,7 +64,7 @@ TEST_F(SyncStatusBarTest, EveryRowOfTheStrip)
 {
     EXPECT_EQ(strip->height(), 26);
     EXPECT_EQ(strip->line().text, "Idle");
-    EXPECT_EQ(strip->line().tone, TilloraTone::success);
+    EXPECT_EQ(strip->line().tone, TiloTone::success);
 
     // Two orders pushed, one skipped, 40 products pulled; the skipped one is not told.
     service->report = SyncReport{{2, 1}, {40}};
@@ -75,7 +75,7 @@ TEST_F(SyncStatusBarTest, EveryRowOfTheStrip)
     runDetached(container->notifier(syncControllerProvider)->syncNow(), QStringLiteral("test-pass"));
     QApplication::processEvents();
     EXPECT_EQ(strip->line().text, "Syncing…");
-    EXPECT_EQ(strip->line().tone, TilloraTone::info);
+    EXPECT_EQ(strip->line().tone, TiloTone::info);
     EXPECT_TRUE(strip->isSpinning());
     clock.advance(1s);
     QApplication::processEvents();
@@ -84,16 +84,16 @@ TEST_F(SyncStatusBarTest, EveryRowOfTheStrip)
     struct Row {
         std::function<std::exception_ptr()> failure;
         const char* text;
-        TilloraTone tone;
+        TiloTone tone;
         const char* icon;
     };
     const std::vector<Row> rows = {
-        {apiFailure(ApiErrorKind::network, "down"), "Offline — will retry when back online", TilloraTone::neutral,
+        {apiFailure(ApiErrorKind::network, "down"), "Offline — will retry when back online", TiloTone::neutral,
          "cloud-off"},
         {apiFailure(ApiErrorKind::unauthorized, "Unauthenticated."), "Session expired — please sign in again",
-         TilloraTone::error, "lock"},
-        {apiFailure(ApiErrorKind::http, "Order refused"), "Sync error: Order refused", TilloraTone::error, "error"},
-        {apiFailure(ApiErrorKind::http, ""), "Sync error: ", TilloraTone::error, "error"},
+         TiloTone::error, "lock"},
+        {apiFailure(ApiErrorKind::http, "Order refused"), "Sync error: Order refused", TiloTone::error, "error"},
+        {apiFailure(ApiErrorKind::http, ""), "Sync error: ", TiloTone::error, "error"},
     };
     for (const Row& row : rows) {
         pass(row.failure);
@@ -113,11 +113,11 @@ TEST_F(SyncStatusBarTest, BadgesTellEachRowState)
     const auto badges = host->findChildren<SyncBadge*>();
     ASSERT_EQ(badges.size(), 3);
     EXPECT_EQ(badges[0]->label(), "Synced");
-    EXPECT_EQ(badges[0]->tone(), TilloraTone::success);
+    EXPECT_EQ(badges[0]->tone(), TiloTone::success);
     EXPECT_EQ(badges[1]->label(), "Pending");
-    EXPECT_EQ(badges[1]->tone(), TilloraTone::warning);
+    EXPECT_EQ(badges[1]->tone(), TiloTone::warning);
     EXPECT_EQ(badges[2]->label(), "Conflict");
-    EXPECT_EQ(badges[2]->tone(), TilloraTone::error);
+    EXPECT_EQ(badges[2]->tone(), TiloTone::error);
     EXPECT_TRUE(badges[2]->hasIcon());
 }
 

@@ -11,10 +11,10 @@ namespace tillora {
 
 // The selectable pill of the settings tabs. It keeps no selection of its own:
 // the owner passes `selected`, and a tap only runs the action.
-class TilloraPill : public QAbstractButton {
+class TiloPill : public QAbstractButton {
     Q_OBJECT
 public:
-    TilloraPill(const QString& label, bool selected, std::function<void()> onTap, const QIcon& icon = {},
+    TiloPill(const QString& label, bool selected, std::function<void()> onTap, const QIcon& icon = {},
         int height = 44, QWidget* parent = nullptr);
 
     bool isSelected() const { return isChecked(); }

@@ -1,4 +1,4 @@
-#include "ui/widgets/tillora_pill.h"
+#include "ui/widgets/tilo_pill.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +13,16 @@
 namespace tillora {
 namespace {
 
-class TilloraPillTest : public ::testing::Test {
+class TiloPillTest : public ::testing::Test {
 protected:
     void SetUp() override { applyTilloraTheme(*qApp); }
 };
 
-TEST_F(TilloraPillTest, SelectedIsDarkUnselectedIsWhiteWithAGreyBorder)
+TEST_F(TiloPillTest, SelectedIsDarkUnselectedIsWhiteWithAGreyBorder)
 {
-    TilloraPill selected(QStringLiteral("General"), true, [] {}, assetIcon(QStringLiteral("check")));
-    TilloraPill plain(QStringLiteral("General"), false, [] {}, assetIcon(QStringLiteral("check")));
-    for (TilloraPill* pill : {&selected, &plain})
+    TiloPill selected(QStringLiteral("General"), true, [] {}, assetIcon(QStringLiteral("check")));
+    TiloPill plain(QStringLiteral("General"), false, [] {}, assetIcon(QStringLiteral("check")));
+    for (TiloPill* pill : {&selected, &plain})
         pill->resize(pill->sizeHint());
     const QImage dark = selected.grab().toImage();
     const QImage light = plain.grab().toImage();
@@ -37,13 +37,13 @@ TEST_F(TilloraPillTest, SelectedIsDarkUnselectedIsWhiteWithAGreyBorder)
         whiteContent = dark.pixelColor(x, midY) == colors::color(colors::white);
     EXPECT_TRUE(whiteContent);
     EXPECT_GE(plain.height(), 44);
-    EXPECT_GE(TilloraPill(QString(), false, {}).sizeHint().width(), 44);
+    EXPECT_GE(TiloPill(QString(), false, {}).sizeHint().width(), 44);
 }
 
-TEST_F(TilloraPillTest, ATapRunsTheActionAndLeavesTheSelectionToTheOwner)
+TEST_F(TiloPillTest, ATapRunsTheActionAndLeavesTheSelectionToTheOwner)
 {
     int taps = 0;
-    TilloraPill pill(QStringLiteral("Mail"), false, [&taps] { ++taps; });
+    TiloPill pill(QStringLiteral("Mail"), false, [&taps] { ++taps; });
     pill.resize(pill.sizeHint());
     pill.show();
     QTest::mouseClick(&pill, Qt::LeftButton);
@@ -57,9 +57,9 @@ TEST_F(TilloraPillTest, ATapRunsTheActionAndLeavesTheSelectionToTheOwner)
     EXPECT_TRUE(pill.isCheckable());  // announced as selected
 }
 
-TEST_F(TilloraPillTest, ALongLabelIsCut)
+TEST_F(TiloPillTest, ALongLabelIsCut)
 {
-    TilloraPill pill(QStringLiteral("Currency rate exchange service settings"), false, [] {});
+    TiloPill pill(QStringLiteral("Currency rate exchange service settings"), false, [] {});
     pill.resize(120, 44);
     EXPECT_TRUE(pill.shownLabel().endsWith(QStringLiteral("…")));
 }

@@ -1,17 +1,17 @@
-#include "ui/widgets/tillora_dot.h"
+#include "ui/widgets/tilo_dot.h"
 
 #include <QPainter>
 
 namespace tillora {
 
-TilloraDot::TilloraDot(const QColor& color, int size, QWidget* parent) : QWidget(parent), color_(color), size_(size)
+TiloDot::TiloDot(const QColor& color, int size, QWidget* parent) : QWidget(parent), color_(color), size_(size)
 {
     setFixedSize(size, size);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void TilloraDot::paintDot(QPainter& painter, const QPointF& topLeft, const QColor& color, double size)
+void TiloDot::paintDot(QPainter& painter, const QPointF& topLeft, const QColor& color, double size)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -21,7 +21,7 @@ void TilloraDot::paintDot(QPainter& painter, const QPointF& topLeft, const QColo
     painter.restore();
 }
 
-void TilloraDot::paintEvent(QPaintEvent*)
+void TiloDot::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     paintDot(painter, QPointF(0, 0), color_, size_);

@@ -1,4 +1,4 @@
-#include "ui/widgets/tillora_pill.h"
+#include "ui/widgets/tilo_pill.h"
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -21,7 +21,7 @@ constexpr int kPaddingX = 16;
 
 }  // namespace
 
-TilloraPill::TilloraPill(const QString& label, bool selected, std::function<void()> onTap, const QIcon& icon, int height,
+TiloPill::TiloPill(const QString& label, bool selected, std::function<void()> onTap, const QIcon& icon, int height,
     QWidget* parent)
     : QAbstractButton(parent),
       onTap_(std::move(onTap)),
@@ -49,7 +49,7 @@ TilloraPill::TilloraPill(const QString& label, bool selected, std::function<void
     });
 }
 
-void TilloraPill::setSelected(bool selected)
+void TiloPill::setSelected(bool selected)
 {
     if (selected == isChecked())
         return;
@@ -60,37 +60,37 @@ void TilloraPill::setSelected(bool selected)
     animation_->start();
 }
 
-QFont TilloraPill::labelFont() const
+QFont TiloPill::labelFont() const
 {
     return TilloraType::brand(14, {.weight = 500}).font(font());
 }
 
-int TilloraPill::contentWidth(const QString& text) const
+int TiloPill::contentWidth(const QString& text) const
 {
     const int iconPart = icon().isNull() ? 0 : kIconSize + kGap;
     // Rounded up: eliding measures a little wider than the plain advance.
     return iconPart + qCeil(QFontMetricsF(labelFont()).horizontalAdvance(text)) + 1;
 }
 
-QSize TilloraPill::sizeHint() const
+QSize TiloPill::sizeHint() const
 {
     return QSize(qMax(height_, contentWidth(text()) + kPaddingX * 2), qMax(44, height_));
 }
 
-QSize TilloraPill::minimumSizeHint() const
+QSize TiloPill::minimumSizeHint() const
 {
     return QSize(qMax(44, qMin(sizeHint().width(), contentWidth(QStringLiteral("…")) + kPaddingX * 2)),
         qMax(44, height_));
 }
 
-QString TilloraPill::shownLabel() const
+QString TiloPill::shownLabel() const
 {
     const int iconPart = icon().isNull() ? 0 : kIconSize + kGap;
     const int available = width() - kPaddingX * 2 - iconPart;
     return QFontMetrics(labelFont()).elidedText(text(), Qt::ElideRight, qMax(0, available));
 }
 
-void TilloraPill::paintEvent(QPaintEvent*)
+void TiloPill::paintEvent(QPaintEvent*)
 {
     const double t = selection_;
     const QColor surface = colors::mix(colors::color(colors::white), colors::color(colors::ink), t);

@@ -1,4 +1,4 @@
-#include "ui/widgets/tillora_status_chip.h"
+#include "ui/widgets/tilo_status_chip.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -7,7 +7,7 @@
 
 #include "ui/localization.h"
 #include "ui/tillora_type.h"
-#include "ui/widgets/tillora_dot.h"
+#include "ui/widgets/tilo_dot.h"
 #include "ui/widgets/tinted_icon.h"
 
 namespace tillora {
@@ -23,29 +23,29 @@ constexpr double kLineHeight = 1.33;
 
 }  // namespace
 
-TilloraStatusChip::TilloraStatusChip(const QString& label, TilloraTone tone, std::optional<QIcon> icon, QWidget* parent)
+TiloStatusChip::TiloStatusChip(const QString& label, TiloTone tone, std::optional<QIcon> icon, QWidget* parent)
     : QWidget(parent), label_(label), tone_(tone), icon_(std::move(icon))
 {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAccessibleName(label);
 }
 
-int TilloraStatusChip::labelSize() const
+int TiloStatusChip::labelSize() const
 {
     return l10nOf(this).lang() == QLatin1String("ar") ? 13 : 12;
 }
 
-QFont TilloraStatusChip::labelFont() const
+QFont TiloStatusChip::labelFont() const
 {
     return TilloraType::brand(labelSize(), {.weight = 500, .height = kLineHeight}).font(font());
 }
 
-int TilloraStatusChip::leadingSize() const
+int TiloStatusChip::leadingSize() const
 {
     return icon_ ? kIconSize : kDotSize;
 }
 
-QSize TilloraStatusChip::sizeHint() const
+QSize TiloStatusChip::sizeHint() const
 {
     const QFont font = labelFont();
     const QFontMetricsF metrics(font);
@@ -54,7 +54,7 @@ QSize TilloraStatusChip::sizeHint() const
     return QSize(qCeil(width), qCeil(lineHeight) + kPaddingY * 2);
 }
 
-QSize TilloraStatusChip::minimumSizeHint() const
+QSize TiloStatusChip::minimumSizeHint() const
 {
     // The label may shrink to an ellipsis; the dot or icon keeps its size.
     const QFontMetricsF metrics(labelFont());
@@ -62,15 +62,15 @@ QSize TilloraStatusChip::minimumSizeHint() const
     return QSize(qCeil(width), sizeHint().height());
 }
 
-QString TilloraStatusChip::shownLabel() const
+QString TiloStatusChip::shownLabel() const
 {
     const int available = width() - kPaddingX * 2 - leadingSize() - kGap;
     return QFontMetrics(labelFont()).elidedText(label_, Qt::ElideRight, qMax(0, available));
 }
 
-void TilloraStatusChip::paintEvent(QPaintEvent*)
+void TiloStatusChip::paintEvent(QPaintEvent*)
 {
-    const TilloraToneColors colors = toneColors(tone_);
+    const TiloToneColors colors = toneColors(tone_);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 
@@ -87,7 +87,7 @@ void TilloraStatusChip::paintEvent(QPaintEvent*)
         painter.drawPixmap(QPointF(leadX, centreY - lead / 2.0),
             tintedIcon(*icon_, lead, colors.foreground, devicePixelRatioF()));
     } else {
-        TilloraDot::paintDot(painter, QPointF(leadX, centreY - lead / 2.0), colors.dot, lead);
+        TiloDot::paintDot(painter, QPointF(leadX, centreY - lead / 2.0), colors.dot, lead);
     }
 
     const int textWidth = width() - kPaddingX * 2 - lead - kGap;
@@ -100,7 +100,7 @@ void TilloraStatusChip::paintEvent(QPaintEvent*)
     painter.drawText(textRect, shownLabel(), option);
 }
 
-void TilloraStatusChip::changeEvent(QEvent* event)
+void TiloStatusChip::changeEvent(QEvent* event)
 {
     switch (event->type()) {
     case QEvent::LocaleChange:

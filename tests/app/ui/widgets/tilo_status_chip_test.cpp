@@ -1,4 +1,4 @@
-#include "ui/widgets/tillora_status_chip.h"
+#include "ui/widgets/tilo_status_chip.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +11,19 @@
 #include "ui/localization.h"
 #include "ui/theme.h"
 #include "ui/theme_colors.h"
-#include "ui/widgets/tillora_dot.h"
-#include "ui/widgets/tillora_pill.h"
+#include "ui/widgets/tilo_dot.h"
+#include "ui/widgets/tilo_pill.h"
 #include "ui/widgets/tinted_icon.h"
 
 namespace tillora {
 namespace {
 
-class TilloraStatusChipTest : public ::testing::Test {
+class TiloStatusChipTest : public ::testing::Test {
 protected:
     void SetUp() override { applyTilloraTheme(*qApp); }
 
     // The chip laid out at its natural size inside a page of one language.
-    static QImage render(QWidget& page, TilloraStatusChip* chip)
+    static QImage render(QWidget& page, TiloStatusChip* chip)
     {
         page.adjustSize();
         page.show();
@@ -44,25 +44,25 @@ bool hasColorNear(const QImage& image, const QRect& area, const QColor& wanted)
     return false;
 }
 
-TEST_F(TilloraStatusChipTest, ToneColoursAndNames)
+TEST_F(TiloStatusChipTest, ToneColoursAndNames)
 {
-    const TilloraToneColors warning = toneColors(TilloraTone::warning);
+    const TiloToneColors warning = toneColors(TiloTone::warning);
     EXPECT_EQ(warning.background, QColor::fromRgba(0xFFFFF3D6));
     EXPECT_EQ(warning.dot, QColor::fromRgba(0xFFF5A800));
     EXPECT_EQ(warning.foreground, QColor::fromRgba(0xFF8A5300));
-    EXPECT_EQ(toneColors(TilloraTone::success).dot, QColor::fromRgba(0xFF178252));
-    EXPECT_EQ(toneColors(TilloraTone::error).foreground, QColor::fromRgba(0xFFB42A2A));
-    EXPECT_EQ(toneColors(TilloraTone::info).background, QColor::fromRgba(0xFFEFF1F6));
-    EXPECT_EQ(toneColors(TilloraTone::neutral).dot, QColor::fromRgba(0xFF6B6C82));
-    EXPECT_EQ(toString(TilloraTone::success), QStringLiteral("TiloTone.success"));
-    EXPECT_EQ(toString(TilloraTone::neutral), QStringLiteral("TiloTone.neutral"));
+    EXPECT_EQ(toneColors(TiloTone::success).dot, QColor::fromRgba(0xFF178252));
+    EXPECT_EQ(toneColors(TiloTone::error).foreground, QColor::fromRgba(0xFFB42A2A));
+    EXPECT_EQ(toneColors(TiloTone::info).background, QColor::fromRgba(0xFFEFF1F6));
+    EXPECT_EQ(toneColors(TiloTone::neutral).dot, QColor::fromRgba(0xFF6B6C82));
+    EXPECT_EQ(toString(TiloTone::success), QStringLiteral("TiloTone.success"));
+    EXPECT_EQ(toString(TiloTone::neutral), QStringLiteral("TiloTone.neutral"));
 }
 
-TEST_F(TilloraStatusChipTest, DotBeforeTheLabelInTheToneColours)
+TEST_F(TiloStatusChipTest, DotBeforeTheLabelInTheToneColours)
 {
     QWidget page;
     auto* layout = new QHBoxLayout(&page);
-    auto* chip = new TilloraStatusChip(QStringLiteral("Pending"), TilloraTone::warning);
+    auto* chip = new TiloStatusChip(QStringLiteral("Pending"), TiloTone::warning);
     layout->addWidget(chip);
     const QImage image = render(page, chip);
     const int w = image.width() / int(chip->devicePixelRatioF());
@@ -75,11 +75,11 @@ TEST_F(TilloraStatusChipTest, DotBeforeTheLabelInTheToneColours)
     EXPECT_TRUE(hasColorNear(image, QRect(20, 0, w - 28, image.height()), QColor::fromRgba(0xFF8A5300)));
 }
 
-TEST_F(TilloraStatusChipTest, AnIconTakesThePlaceOfTheDot)
+TEST_F(TiloStatusChipTest, AnIconTakesThePlaceOfTheDot)
 {
     QWidget page;
     auto* layout = new QHBoxLayout(&page);
-    auto* chip = new TilloraStatusChip(QStringLiteral("Offline"), TilloraTone::warning, assetIcon(QStringLiteral("close")));
+    auto* chip = new TiloStatusChip(QStringLiteral("Offline"), TiloTone::warning, assetIcon(QStringLiteral("close")));
     layout->addWidget(chip);
     const QImage image = render(page, chip);
     EXPECT_TRUE(chip->hasIcon());
@@ -87,12 +87,12 @@ TEST_F(TilloraStatusChipTest, AnIconTakesThePlaceOfTheDot)
     EXPECT_FALSE(hasColorNear(image, QRect(0, 0, image.width(), image.height()), QColor::fromRgba(0xFFF5A800)));
 }
 
-TEST_F(TilloraStatusChipTest, ArabicGetsALargerLabelAndTheDotOnTheRight)
+TEST_F(TiloStatusChipTest, ArabicGetsALargerLabelAndTheDotOnTheRight)
 {
     QWidget page;
     applyLanguage(&page, QLocale(QLocale::Arabic));
     auto* layout = new QHBoxLayout(&page);
-    auto* chip = new TilloraStatusChip(QStringLiteral("متزامن"), TilloraTone::success);
+    auto* chip = new TiloStatusChip(QStringLiteral("متزامن"), TiloTone::success);
     layout->addWidget(chip);
     const QImage image = render(page, chip);
     const int w = image.width();
@@ -106,10 +106,10 @@ TEST_F(TilloraStatusChipTest, ArabicGetsALargerLabelAndTheDotOnTheRight)
     EXPECT_EQ(chip->labelSize(), 12);
 }
 
-TEST_F(TilloraStatusChipTest, ALongLabelIsCutOnOneLine)
+TEST_F(TiloStatusChipTest, ALongLabelIsCutOnOneLine)
 {
     const QString label = QStringLiteral("Offline — will retry when back online and then some more words");
-    TilloraStatusChip chip(label, TilloraTone::info);
+    TiloStatusChip chip(label, TiloTone::info);
     const int natural = chip.sizeHint().height();
     chip.resize(120, natural);
     EXPECT_TRUE(chip.shownLabel().endsWith(QStringLiteral("…")));
@@ -120,9 +120,9 @@ TEST_F(TilloraStatusChipTest, ALongLabelIsCutOnOneLine)
     EXPECT_EQ(chip.shownLabel(), label);
 }
 
-TEST_F(TilloraStatusChipTest, DotIsASixPixelCircle)
+TEST_F(TiloStatusChipTest, DotIsASixPixelCircle)
 {
-    TilloraDot dot(QColor::fromRgba(0xFF178252));
+    TiloDot dot(QColor::fromRgba(0xFF178252));
     EXPECT_EQ(dot.size(), QSize(6, 6));
     EXPECT_EQ(dot.focusPolicy(), Qt::NoFocus);
     const QImage image = dot.grab().toImage();
@@ -131,18 +131,18 @@ TEST_F(TilloraStatusChipTest, DotIsASixPixelCircle)
 }
 
 // A gallery of every chip and pill in both languages, for a person to look at.
-TEST_F(TilloraStatusChipTest, GalleryScreenshot)
+TEST_F(TiloStatusChipTest, GalleryScreenshot)
 {
     const struct {
-        TilloraTone tone;
+        TiloTone tone;
         const char* en;
         const char16_t* ar;
     } chips[] = {
-        {TilloraTone::success, "Synced", u"متزامن"},
-        {TilloraTone::warning, "Pending", u"قيد الانتظار"},
-        {TilloraTone::error, "Conflict", u"تعارض"},
-        {TilloraTone::info, "Syncing…", u"جارٍ المزامنة…"},
-        {TilloraTone::neutral, "Not synced yet", u"لم تتم المزامنة بعد"},
+        {TiloTone::success, "Synced", u"متزامن"},
+        {TiloTone::warning, "Pending", u"قيد الانتظار"},
+        {TiloTone::error, "Conflict", u"تعارض"},
+        {TiloTone::info, "Syncing…", u"جارٍ المزامنة…"},
+        {TiloTone::neutral, "Not synced yet", u"لم تتم المزامنة بعد"},
     };
     QWidget gallery;
     gallery.setProperty("tilloraRole", QStringLiteral("page"));
@@ -156,24 +156,24 @@ TEST_F(TilloraStatusChipTest, GalleryScreenshot)
         auto* icons = new QHBoxLayout;
         for (const auto& c : chips) {
             const QString label = arabic ? QString::fromUtf16(c.ar) : QString::fromUtf8(c.en);
-            dots->addWidget(new TilloraStatusChip(label, c.tone));
-            icons->addWidget(new TilloraStatusChip(label, c.tone, assetIcon(QStringLiteral("check"))));
+            dots->addWidget(new TiloStatusChip(label, c.tone));
+            icons->addWidget(new TiloStatusChip(label, c.tone, assetIcon(QStringLiteral("check"))));
         }
         dots->addStretch();
         icons->addStretch();
         rows->addLayout(dots);
         rows->addLayout(icons);
-        auto* narrow = new TilloraStatusChip(arabic ? QStringLiteral("غير متصل — ستتم إعادة المحاولة عند عودة الاتصال")
+        auto* narrow = new TiloStatusChip(arabic ? QStringLiteral("غير متصل — ستتم إعادة المحاولة عند عودة الاتصال")
                                                  : QStringLiteral("Offline — will retry when back online"),
-            TilloraTone::warning);
+            TiloTone::warning);
         narrow->setMaximumWidth(170);
         rows->addWidget(narrow);
         auto* pills = new QHBoxLayout;
-        pills->addWidget(new TilloraPill(arabic ? QStringLiteral("عام") : QStringLiteral("General"), true, [] {},
+        pills->addWidget(new TiloPill(arabic ? QStringLiteral("عام") : QStringLiteral("General"), true, [] {},
             assetIcon(QStringLiteral("check"))));
-        pills->addWidget(new TilloraPill(arabic ? QStringLiteral("المظهر") : QStringLiteral("Appearance"), false, [] {},
+        pills->addWidget(new TiloPill(arabic ? QStringLiteral("المظهر") : QStringLiteral("Appearance"), false, [] {},
             assetIcon(QStringLiteral("translate"))));
-        pills->addWidget(new TilloraPill(arabic ? QStringLiteral("البريد") : QStringLiteral("Mail"), false, [] {}));
+        pills->addWidget(new TiloPill(arabic ? QStringLiteral("البريد") : QStringLiteral("Mail"), false, [] {}));
         pills->addStretch();
         rows->addLayout(pills);
         column->addWidget(block);

@@ -5,21 +5,21 @@
 #include <QIcon>
 #include <QWidget>
 
-#include "ui/widgets/tillora_tone.h"
+#include "ui/widgets/tilo_tone.h"
 
 namespace tillora {
 
 // A status in one of the five tones: a rounded chip with a dot (or an icon)
 // before a short label. The label comes translated from the caller; the chip
 // follows the reading direction and shows a larger label in Arabic.
-class TilloraStatusChip : public QWidget {
+class TiloStatusChip : public QWidget {
     Q_OBJECT
 public:
-    TilloraStatusChip(const QString& label, TilloraTone tone, std::optional<QIcon> icon = std::nullopt,
+    TiloStatusChip(const QString& label, TiloTone tone, std::optional<QIcon> icon = std::nullopt,
         QWidget* parent = nullptr);
 
     const QString& label() const { return label_; }
-    TilloraTone tone() const { return tone_; }
+    TiloTone tone() const { return tone_; }
     bool hasIcon() const { return icon_.has_value(); }
 
     // The label as drawn at the current width (elided when it doesn't fit).
@@ -39,7 +39,7 @@ private:
     int leadingSize() const;
 
     QString label_;
-    TilloraTone tone_;
+    TiloTone tone_;
     std::optional<QIcon> icon_;
 };
 

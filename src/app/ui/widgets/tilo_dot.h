@@ -6,10 +6,10 @@
 namespace tillora {
 
 // A small filled status circle; decoration only, so it takes no focus.
-class TilloraDot : public QWidget {
+class TiloDot : public QWidget {
     Q_OBJECT
 public:
-    explicit TilloraDot(const QColor& color, int size = 6, QWidget* parent = nullptr);
+    explicit TiloDot(const QColor& color, int size = 6, QWidget* parent = nullptr);
 
     QColor color() const { return color_; }
     int dotSize() const { return size_; }

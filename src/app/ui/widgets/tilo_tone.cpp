@@ -1,39 +1,39 @@
-#include "ui/widgets/tillora_tone.h"
+#include "ui/widgets/tilo_tone.h"
 
 namespace tillora {
 
-TilloraToneColors toneColors(TilloraTone tone)
+TiloToneColors toneColors(TiloTone tone)
 {
     const auto colors = [](QRgb background, QRgb dot, QRgb foreground) {
-        return TilloraToneColors{QColor::fromRgba(background), QColor::fromRgba(dot), QColor::fromRgba(foreground)};
+        return TiloToneColors{QColor::fromRgba(background), QColor::fromRgba(dot), QColor::fromRgba(foreground)};
     };
     switch (tone) {
-    case TilloraTone::success:
+    case TiloTone::success:
         return colors(0xFFE3F5EC, 0xFF178252, 0xFF187A4C);
-    case TilloraTone::warning:
+    case TiloTone::warning:
         return colors(0xFFFFF3D6, 0xFFF5A800, 0xFF8A5300);
-    case TilloraTone::error:
+    case TiloTone::error:
         return colors(0xFFFDE8E8, 0xFFD03B3B, 0xFFB42A2A);
-    case TilloraTone::info:
+    case TiloTone::info:
         return colors(0xFFEFF1F6, 0xFF3E4766, 0xFF3E4766);
-    case TilloraTone::neutral:
+    case TiloTone::neutral:
         break;
     }
     return colors(0xFFF3F0EA, 0xFF6B6C82, 0xFF5B5D75);
 }
 
-QString toString(TilloraTone tone)
+QString toString(TiloTone tone)
 {
     switch (tone) {
-    case TilloraTone::success:
+    case TiloTone::success:
         return QStringLiteral("TiloTone.success");
-    case TilloraTone::warning:
+    case TiloTone::warning:
         return QStringLiteral("TiloTone.warning");
-    case TilloraTone::error:
+    case TiloTone::error:
         return QStringLiteral("TiloTone.error");
-    case TilloraTone::info:
+    case TiloTone::info:
         return QStringLiteral("TiloTone.info");
-    case TilloraTone::neutral:
+    case TiloTone::neutral:
         break;
     }
     return QStringLiteral("TiloTone.neutral");
