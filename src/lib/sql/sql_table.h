@@ -207,14 +207,20 @@ public:
         QString sql = QStringLiteral("SELECT * FROM ") + quotedName();
         if (!clause.isEmpty())
             sql += u' ' + clause;
-        // Read as they come: a list of thousands keeps no second copy of its rows.
+        // Read as they come: a list of thousands keeps no second copy of its
+        // rows. A query read again (a stream after each write) makes room for
+        // as many rows as it gave the last time.
+        thread_local QHash<QString, std::size_t> lastCount;
         std::vector<Row> out;
+        out.reserve(lastCount.value(sql));
         std::vector<int> indexes;
         session.selectEach(sql, params, [&](const SqlRowView& row) {
             if (indexes.empty())
                 indexes = columnIndexes(row);
             out.push_back(readAt(row, indexes));
         });
+        if (out.size() > 64 || lastCount.contains(sql))
+            lastCount.insert(sql, out.size());
         return out;
     }
 
