@@ -157,21 +157,24 @@ Json productPage(int page, int size)
     return items;
 }
 
-std::vector<Json> hundredPages()
+using Pages = std::vector<std::vector<Json>>;
+
+Pages hundredPages()
 {
-    std::vector<Json> pages;
-    for (int page = 0; page < 100; ++page)
-        pages.push_back(productPage(page, 100));
+    Pages pages;
+    for (int page = 0; page < 100; ++page) {
+        const Json items = productPage(page, 100);
+        pages.emplace_back(items.begin(), items.end());
+    }
     return pages;
 }
 
-QCoro::Task<> applyPages(const ProductRepository& repository, const std::vector<Json>& pages)
+QCoro::Task<> applyPages(const ProductRepository& repository, Pages pages)
 {
-    // As the pull does: one page after the other, each in one transaction.
-    for (const Json& page : pages) {
-        std::vector<Json> items(page.begin(), page.end());
-        co_await repository.upsertPageFromServer(std::move(items));
-    }
+    // As the pull does: one page after the other, each in one transaction,
+    // its items handed over as they came.
+    for (auto& page : pages)
+        co_await repository.upsertPageFromServer(std::move(page));
 }
 
 void perItemCounter(benchmark::State& state)
@@ -185,15 +188,16 @@ void perItemCounter(benchmark::State& state)
 // repository on the worker (lookup, checks, insert).
 void BM_PullTenThousandProducts(benchmark::State& state)
 {
-    const std::vector<Json> pages = hundredPages();
+    const Pages pages = hundredPages();
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
         auto db = std::make_shared<AppDatabase>(openConnection(benchLocation(dir)));
         ProductRepository repository(db);
         test::runTask(db->sql().run([](sql::SqlSession&) {}));
+        Pages received = pages;
         state.ResumeTiming();
-        test::runTask(applyPages(repository, pages), std::chrono::minutes(10));
+        test::runTask(applyPages(repository, std::move(received)), std::chrono::minutes(10));
         state.PauseTiming();
         test::runTask(db->close());
         state.ResumeTiming();
@@ -224,7 +228,7 @@ struct RawFile {
 // transaction per page, no lookups and no checks.
 void BM_PullTenThousandProductsRaw(benchmark::State& state)
 {
-    const std::vector<Json> pages = hundredPages();
+    const Pages pages = hundredPages();
     const QByteArray now = sql::dateTimeToSqlText(QDateTime::currentDateTime()).toUtf8();
     for (auto _ : state) {
         state.PauseTiming();
@@ -235,7 +239,7 @@ void BM_PullTenThousandProductsRaw(benchmark::State& state)
                            "INSERT INTO products (uuid, server_id, name, sku, price, updated_at, updated_at_local, "
                            "sync_status) VALUES (?, ?, ?, ?, ?, ?, ?, 'synced')",
                            -1, &insert, nullptr);
-        for (const Json& page : pages) {
+        for (const auto& page : pages) {
             file.exec("BEGIN");
             for (const Json& item : page) {
                 const std::string uuid = item["uuid"], name = item["name"], sku = item["sku"];

@@ -66,6 +66,70 @@ std::optional<IsoDateTimeParts> parseStoredForm(const Text& text)
     return parts;
 }
 
+// The cloud's usual form, read without a regular expression (a pull reads
+// two dates of every product): "YYYY-MM-DD", "T" or a blank, "HH:MM:SS", an
+// optional fraction of any length and an optional zone ("Z", or an offset
+// with or without a colon or minutes, a blank before it allowed). Anything
+// else goes to the general reader.
+std::optional<IsoDateTimeParts> parseCommonForm(QStringView text)
+{
+    const qsizetype size = text.size();
+    if (size < 19)
+        return std::nullopt;
+    const auto at = [&](qsizetype i) { return i < size ? charAt(text, i) : char16_t(0); };
+    const auto isDigit = [&](qsizetype i) { return at(i) >= u'0' && at(i) <= u'9'; };
+    const auto digits = [&](qsizetype from, qsizetype count, int& value) {
+        return from + count <= size && digitsAt(text, from, count, value);
+    };
+    int year, month, day, hour, minute, second;
+    if (!digitsAt(text, 0, 4, year) || at(4) != u'-' || !digitsAt(text, 5, 2, month) || at(7) != u'-' ||
+        !digitsAt(text, 8, 2, day) || (at(10) != u'T' && at(10) != u' ') || !digitsAt(text, 11, 2, hour) ||
+        at(13) != u':' || !digitsAt(text, 14, 2, minute) || at(16) != u':' || !digitsAt(text, 17, 2, second))
+        return std::nullopt;
+    qsizetype i = 19;
+    int millis = 0;
+    if (at(i) == u'.' || at(i) == u',') {
+        const qsizetype start = ++i;
+        while (isDigit(i)) {
+            if (i - start < 3)
+                millis = millis * 10 + (at(i) - u'0');
+            ++i;
+        }
+        if (i == start)
+            return std::nullopt;
+        for (qsizetype digits = i - start; digits < 3; ++digits)
+            millis *= 10;
+    }
+    IsoDateTimeParts parts{QDate(year, month, day), QTime(hour, minute, second, millis), std::nullopt};
+    if (i < size) {
+        if (at(i) == u' ')
+            ++i;
+        const char16_t zone = at(i);
+        if (zone == u'Z' || zone == u'z') {
+            parts.offsetSeconds = 0;
+            ++i;
+        } else if (zone == u'+' || zone == u'-') {
+            int hours = 0, minutes = 0;
+            if (!digits(i + 1, 2, hours))
+                return std::nullopt;
+            i += 3;
+            if (at(i) == u':')
+                ++i;
+            if (isDigit(i)) {
+                if (!digits(i, 2, minutes) || minutes > 59)
+                    return std::nullopt;
+                i += 2;
+            }
+            parts.offsetSeconds = (zone == u'-' ? -1 : 1) * (hours * 3600 + minutes * 60);
+        }
+        if (i != size)
+            return std::nullopt;
+    }
+    if (!parts.date.isValid() || !parts.time.isValid())
+        return std::nullopt;
+    return parts;
+}
+
 }  // namespace
 
 std::optional<IsoDateTimeParts> parseStoredIsoDateTime(QByteArrayView utf8)
@@ -77,6 +141,8 @@ std::optional<IsoDateTimeParts> parseIsoDateTimeParts(const QString& text)
 {
     if (auto stored = parseStoredForm(QStringView(text)))
         return stored;
+    if (auto common = parseCommonForm(text))
+        return common;
     static const QRegularExpression pattern(QStringLiteral(
         R"(^\s*([+-]?\d{4,6})-(\d{2})-(\d{2})(?:[T ](\d{2}):(\d{2})(?::(\d{2})(?:[.,](\d+))?)?)?)"
         R"((?:\s?(Z|z|[+-]\d{2}(?::?\d{2})?))?\s*$)"));
