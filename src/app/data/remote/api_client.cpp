@@ -196,7 +196,6 @@ FailureKind failureKind(QNetworkReply::NetworkError error)
     case QNetworkReply::SslHandshakeFailedError: return FailureKind::badCertificate;
     case QNetworkReply::TimeoutError: return FailureKind::receiveTimeout;
     case QNetworkReply::ContentReSendError: return FailureKind::connectionError;  // the lost reply
-    case QNetworkReply::InsecureRedirectError: return FailureKind::other;
     default: break;
     }
     if (error < QNetworkReply::ContentAccessDenied)
@@ -285,21 +284,12 @@ QByteArray newBoundary()
 }
 
 // Why the reply failed, in the till's words where Qt's would mislead.
-QString transportText(QNetworkReply& reply, const QUrl& requested)
+QString transportText(QNetworkReply& reply)
 {
-    switch (reply.error()) {
-    case QNetworkReply::InsecureRedirectError: {
-        const QUrl target = QUrl::fromEncoded(reply.rawHeader("Location"));
-        return QStringLiteral("The server sent the request on to another address (%1); it was not followed")
-            .arg(requested.resolved(target).toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath |
-                                                             QUrl::RemoveQuery | QUrl::RemoveFragment));
-    }
-    case QNetworkReply::ContentReSendError:
+    if (reply.error() == QNetworkReply::ContentReSendError)
         return QStringLiteral("The connection closed before the reply came; the request was not sent again, "
                               "so it may or may not have been applied");
-    default:
-        return reply.errorString();
-    }
+    return reply.errorString();
 }
 
 // The HTTP layer decodes "%2E" and folds dot segments, so a "." or ".."
@@ -312,11 +302,21 @@ void refuseDotSegments(const QUrl& url)
     }
 }
 
-QCoro::Task<ApiReply> exchange(std::shared_ptr<ApiClient::Shared> shared, Outgoing outgoing)
+bool isRedirect(int status)
 {
-    if (!shared->refusal.isEmpty())
-        throw ApiException::fromTransport({FailureKind::other, shared->refusal});
-    refuseDotSegments(outgoing.url);
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// One request and its reply, redirects not followed.
+struct Received {
+    int status = 0;
+    QByteArray body;
+    QString contentType;
+    std::optional<QUrl> location;  // where a redirect points, resolved
+};
+
+QCoro::Task<Received> sendOnce(std::shared_ptr<ApiClient::Shared> shared, Outgoing outgoing, ApiClientLimits limits)
+{
     QNetworkRequest request(outgoing.url);
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("X-Tillora-Client", ApiClient::kClientKind);
@@ -330,7 +330,10 @@ QCoro::Task<ApiReply> exchange(std::shared_ptr<ApiClient::Shared> shared, Outgoi
             request.setRawHeader("Authorization", "Bearer " + token->toUtf8());
     }
     request.setTransferTimeout(0);
-
+    // Redirects are followed by exchange(), one request each: Qt's own
+    // following sent the first request a second time now and then (a POST
+    // included) and ran the two replies' bodies together.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     if (outgoing.body)
         request.setRawHeader("Content-Type", outgoing.contentType);
 
@@ -346,30 +349,88 @@ QCoro::Task<ApiReply> exchange(std::shared_ptr<ApiClient::Shared> shared, Outgoi
         request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         raw = shared->network.sendCustomRequest(request, outgoing.method, body);
         body->setParent(raw);
-        body->setReply(raw);
     }
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> reply(raw, [](QNetworkReply* r) { r->deleteLater(); });
     std::optional<FailureKind> expired;
     {
-        ExchangeLimits limits(reply.get(), shared->limits, outgoing.body ? outgoing.body->size() : 0);
+        ExchangeLimits watch(reply.get(), limits, outgoing.body ? outgoing.body->size() : 0);
         co_await reply.get();
-        limits.stop();
-        expired = limits.expired();
+        watch.stop();
+        expired = watch.expired();
     }
 
     if (expired)
         throw ApiException::fromTransport({*expired, limitText(*expired, shared->limits)});
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const bool lostOrRefused = error == QNetworkReply::ContentReSendError || error == QNetworkReply::InsecureRedirectError;
-    if (isTransportError(error) || lostOrRefused || (!statusAttribute.isValid() && error != QNetworkReply::NoError))
-        throw ApiException::fromTransport({failureKind(error), transportText(*reply, outgoing.url)});
+    // On a 307 or 308 Qt rewinds the body whatever the policy, and a single-
+    // send body refuses: that is a redirect answered, not a reply lost.
+    const bool refusedRewind = error == QNetworkReply::ContentReSendError &&
+                               !(statusAttribute.isValid() && isRedirect(statusAttribute.toInt()));
+    if ((isTransportError(error) && error != QNetworkReply::ContentReSendError) || refusedRewind ||
+        (!statusAttribute.isValid() && error != QNetworkReply::NoError))
+        throw ApiException::fromTransport({failureKind(error), transportText(*reply)});
 
-    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
-    ApiReply decoded = decodeReplyBody(reply->readAll(), reply->header(QNetworkRequest::ContentTypeHeader).toString());
-    if (status < 200 || status > 299)
-        throw ApiException::fromStatus(status, std::move(decoded.body));
-    co_return decoded;
+    Received received;
+    received.status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+    received.body = reply->readAll();
+    received.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toString();
+    const QByteArray location = reply->rawHeader("Location");
+    if (!location.isEmpty())
+        received.location = outgoing.url.resolved(QUrl::fromEncoded(location));
+    co_return received;
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    const auto port = [](const QUrl& url) { return url.port(url.scheme().toLower() == u"https" ? 443 : 80); };
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0 &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && port(a) == port(b);
+}
+
+constexpr int kMaxRedirects = 5;
+
+QCoro::Task<ApiReply> exchange(std::shared_ptr<ApiClient::Shared> shared, Outgoing outgoing)
+{
+    if (!shared->refusal.isEmpty())
+        throw ApiException::fromTransport({FailureKind::other, shared->refusal});
+    refuseDotSegments(outgoing.url);
+    // The total limit counts for the whole call, redirects included.
+    const qint64 deadline = Clock::current().nowMs() + shared->limits.total.count();
+    for (int redirects = 0;; ++redirects) {
+        ApiClientLimits limits = shared->limits;
+        limits.total = Clock::Duration(std::max<qint64>(0, deadline - Clock::current().nowMs()));
+        const Received received = co_await sendOnce(shared, outgoing, limits);
+        if (isRedirect(received.status) && received.location) {
+            // Only within the origin: the headers, the token among them, go along.
+            if (!sameOrigin(*received.location, outgoing.url)) {
+                throw ApiException::fromTransport(
+                    {FailureKind::other,
+                     QStringLiteral("The server sent the request on to another address (%1); it was not followed")
+                         .arg(received.location->toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath |
+                                                                 QUrl::RemoveQuery | QUrl::RemoveFragment))});
+            }
+            if (redirects == kMaxRedirects) {
+                throw ApiException::fromTransport(
+                    {FailureKind::other,
+                     QStringLiteral("The server sent the request on more than %1 times").arg(kMaxRedirects)});
+            }
+            // 303, and 301 or 302 after anything but a read, go on as a GET
+            // without the body, as browsers and Qt do; 307 and 308 keep both.
+            if (received.status == 303 ||
+                ((received.status == 301 || received.status == 302) && !changesNothing(outgoing.method))) {
+                outgoing.method = "GET";
+                outgoing.body.reset();
+            }
+            outgoing.url = *received.location;
+            refuseDotSegments(outgoing.url);
+            continue;
+        }
+        ApiReply decoded = decodeReplyBody(received.body, received.contentType);
+        if (received.status < 200 || received.status > 299)
+            throw ApiException::fromStatus(received.status, std::move(decoded.body));
+        co_return decoded;
+    }
 }
 
 QCoro::Task<Json> uploadFile(std::shared_ptr<ApiClient::Shared> shared, QString filePath)
@@ -449,8 +510,9 @@ ApiClient::ApiClient(QString baseUrl, QString languageCode, std::optional<QStrin
     shared_->network.setAutoDeleteReplies(false);
     shared_->network.setTransferTimeout(0);
     // Qt's default follows a redirect to any host and takes every header of
-    // the request along, the token and the restaurant code included.
-    shared_->network.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    // the request along, the token and the restaurant code included; the
+    // exchange follows redirects itself, within the origin only.
+    shared_->network.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 const QString& ApiClient::baseUrl() const

@@ -3,26 +3,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include <QNetworkReply>
-
 namespace tillora {
 
 SingleSendBody::SingleSendBody(QByteArray bytes) : bytes_(std::move(bytes))
 {
     // Unbuffered: QIODevice keeps no copy of its own, so a rewind is ours alone.
     open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-}
-
-bool SingleSendBody::reset()
-{
-    if (!reply_ || rewound_)
-        return false;
-    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 307 && status != 308)
-        return false;
-    rewound_ = true;
-    read_ = 0;
-    return true;
 }
 
 qint64 SingleSendBody::bytesAvailable() const

@@ -645,7 +645,9 @@ TEST_F(ApiClientTest, RedirectsAreFollowedWithinTheOriginOnlySoTheTokenStaysHome
     EXPECT_TRUE(elsewhere.seen->isEmpty()) << "nothing, and above all no token, reached the other server";
 
     // Within the origin the redirect is followed, headers and all, and one
-    // that keeps the method takes the body along.
+    // that keeps the method takes the body along; each request goes once
+    // (Qt's own following sent the first one twice now and then).
+    cloud.clearRequests();
     cloud.scriptApi(kGet, QStringLiteral("orders/1"), CloudReply::redirect(302, "/api/v1/orders/one"));
     cloud.scriptApi(kGet, QStringLiteral("orders/one"), CloudReply::json(200, Json{{"id", 1}}));
     EXPECT_EQ(runTask(api.get(QStringLiteral("orders/1"))), (Json{{"id", 1}}));
@@ -660,6 +662,18 @@ TEST_F(ApiClientTest, RedirectsAreFollowedWithinTheOriginOnlySoTheTokenStaysHome
     const auto moved = cloud.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/orders/new"));
     ASSERT_EQ(moved.size(), 1);
     EXPECT_EQ(moved[0].json(), (Json{{"table", 4}}));
+    EXPECT_EQ(cloud.requests().size(), 4);
+
+    // A 303 goes on as a GET without the body; a loop of redirects ends.
+    cloud.scriptApi(QStringLiteral("POST"), QStringLiteral("orders/pay"), CloudReply::redirect(303, "/api/v1/orders/2"));
+    cloud.scriptApi(kGet, QStringLiteral("orders/2"), CloudReply::json(200, Json{{"paid", true}}));
+    EXPECT_EQ(runTask(api.post(QStringLiteral("orders/pay"), Json{{"amount", 5}})), (Json{{"paid", true}}));
+    EXPECT_TRUE(cloud.lastRequest()->body.isEmpty());
+    cloud.scriptApi(kGet, QStringLiteral("loop"), CloudReply::redirect(302, "/api/v1/loop"), -1);
+    const ApiException looped = failure(api.get(QStringLiteral("loop")));
+    EXPECT_EQ(looped.kind(), ApiErrorKind::network);
+    EXPECT_EQ(looped.message().toStdString(), "The server sent the request on more than 5 times");
+    EXPECT_EQ(cloud.requestsTo(kGet, QStringLiteral("/api/v1/loop")).size(), 6);
 }
 
 TEST(ApiClientBaseUrlTest, OnlyHttpsOrHttpOnThisMachineIsUsed)
