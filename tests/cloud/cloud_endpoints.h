@@ -13,5 +13,8 @@ void registerAccountEndpoints(CloudRoutes& routes);
 void registerSyncEndpoints(CloudRoutes& routes);
 void registerRegisterViewerEndpoints(CloudRoutes& routes);
 void registerNotificationEndpoints(CloudRoutes& routes);
+// The back office's generic collections; after every area with routes of its
+// own, since the first match wins.
+void registerResourceEndpoints(CloudRoutes& routes);
 
 }  // namespace tillora::cloud

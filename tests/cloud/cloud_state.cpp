@@ -1,6 +1,7 @@
 #include "cloud/cloud_state.h"
 
 #include "cloud/account_endpoints.h"
+#include "cloud/resource_endpoints.h"
 
 namespace tillora::cloud {
 
@@ -43,6 +44,7 @@ Json CloudState::demoRestaurant()
         {"media", Json::array()},
     };
     seedAccounts(data);
+    seedResources(data);
     return data;
 }
 

@@ -13,16 +13,19 @@ namespace sync_state {
 
 namespace {
 
-Json& area(CloudState& state)
+// Made on first use, so that a restaurant seeded with some of it (the demo
+// restaurant's customers) gets the rest.
+Json& area(Json& data)
 {
-    auto& sync = state.data["sync"];
-    if (!sync.is_object()) {
-        sync = Json{{"products", Json::array()},
-                    {"orders", Json::array()},
-                    {"customers", Json::array()},
-                    {"cash_movements", Json::array()},
-                    {"lose_replies", 0}};
+    auto& sync = data["sync"];
+    if (!sync.is_object())
+        sync = Json::object();
+    for (const char* list : {"products", "orders", "customers", "cash_movements"}) {
+        if (!sync.contains(list))
+            sync[list] = Json::array();
     }
+    if (!sync.contains("lose_replies"))
+        sync["lose_replies"] = 0;
     return sync;
 }
 
@@ -30,24 +33,28 @@ Json& area(CloudState& state)
 
 Json& products(CloudState& state)
 {
-    return area(state)["products"];
+    return area(state.data)["products"];
 }
 Json& orders(CloudState& state)
 {
-    return area(state)["orders"];
+    return area(state.data)["orders"];
 }
 Json& customers(CloudState& state)
 {
-    return area(state)["customers"];
+    return customers(state.data);
+}
+Json& customers(Json& data)
+{
+    return area(data)["customers"];
 }
 Json& cashMovements(CloudState& state)
 {
-    return area(state)["cash_movements"];
+    return area(state.data)["cash_movements"];
 }
 
 void loseRepliesAfterStoring(CloudState& state, int times)
 {
-    area(state)["lose_replies"] = times;
+    area(state.data)["lose_replies"] = times;
 }
 
 }  // namespace sync_state

@@ -15,6 +15,7 @@ Json& products(CloudState& state);
 // the "id" the cloud gave it.
 Json& orders(CloudState& state);
 Json& customers(CloudState& state);
+Json& customers(Json& data);  // the same, for seeding a restaurant's document
 Json& cashMovements(CloudState& state);
 
 // The next `times` order pushes are stored and then the connection drops

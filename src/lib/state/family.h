@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <QString>
 
@@ -69,6 +70,25 @@ public:
         });
         slot = member;
         return member;
+    }
+
+    // Calls `visit(key, member)` for every member alive now, in key order.
+    // The members are gathered first and visited without the family's lock,
+    // so a visit may make or release members (an invalidation that rebuilds).
+    template <class F>
+        requires std::invocable<F&, const Arg&, const Member&>
+    void visit(F&& visit) const
+    {
+        std::vector<std::pair<Arg, Member>> alive;
+        {
+            std::lock_guard lock(members_->mutex);
+            for (const auto& [key, member] : members_->byKey) {
+                if (auto held = member.lock())
+                    alive.emplace_back(key, std::move(held));
+            }
+        }
+        for (const auto& [key, member] : alive)
+            visit(key, member);
     }
 
     // How many members are alive.

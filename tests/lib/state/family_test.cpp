@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "captured_failures.h"
+#include "source_holder.h"
 #include "state/state.h"
 
 using namespace tillora;
@@ -82,6 +87,70 @@ TEST(FamilyMembers, AnOverriddenMemberKeepsItsIdentity)
     Container container({branchProvider(5)->overrideWithValue(50)});
     EXPECT_EQ(container.read(branchProvider(5)), 50);
     EXPECT_EQ(container.read(branchProvider(6)), 6);
+}
+
+// Builds counted per key, for seeing which members a visit rebuilt.
+std::map<int, int> buildsOf;
+const Family<int, Provider<int>> countedProvider([](const int& id) {
+    return Provider<int>(
+        [id](Ref& ref) {
+            ++buildsOf[id];
+            return ref.watch(test::sourceProvider) * 100 + id;
+        },
+        {.name = "counted"});
+});
+
+TEST(FamilyVisit, VisitsTheLiveMembersInKeyOrderAndNoneThatWereReleased)
+{
+    std::vector<std::pair<int, std::string>> seen;
+    orderLabelProvider.visit([&](const int& key, const auto& member) { seen.emplace_back(key, member->name()); });
+    EXPECT_TRUE(seen.empty()) << "nothing alive yet";
+
+    Container container;
+    auto keepThree = orderLabelProvider(3);  // a handle alone keeps a member
+    container.read(orderLabelProvider(9));   // auto-dispose: released below
+    auto watching = container.listen(orderLabelProvider(1), [](auto&, auto&) {});
+    orderLabelProvider.visit([&](const int& key, const auto& member) {
+        seen.emplace_back(key, member->name());
+        EXPECT_EQ(member, orderLabelProvider(key)) << "the very member";
+    });
+    EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{
+                        {1, "orderLabel(1)"}, {3, "orderLabel(3)"}, {9, "orderLabel(9)"}}));
+
+    container.collectUnused();
+    seen.clear();
+    orderLabelProvider.visit([&](const int& key, const auto&) { seen.emplace_back(key, ""); });
+    EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{{1, ""}, {3, ""}}));
+}
+
+// The use the visit is for: invalidating every member in a container, which
+// rebuilds the watched ones at once and the others when next read. A visit
+// may also make and release members without locking itself out.
+TEST(FamilyVisit, InvalidatingEveryMemberRebuildsWhatIsWatchedNowAndTheRestOnRead)
+{
+    buildsOf.clear();
+    Container container;
+    auto watching = container.listen(countedProvider(1), [](auto&, auto&) {});
+    EXPECT_EQ(container.read(countedProvider(2)), 102);
+    EXPECT_EQ(buildsOf, (std::map<int, int>{{1, 1}, {2, 1}}));
+
+    countedProvider.visit([&](const int&, const auto& member) { container.invalidate(member); });
+    EXPECT_EQ(buildsOf, (std::map<int, int>{{1, 2}, {2, 1}})) << "only the watched member rebuilt at once";
+    EXPECT_EQ(container.read(countedProvider(2)), 102);
+    EXPECT_EQ(buildsOf, (std::map<int, int>{{1, 2}, {2, 2}}));
+
+    int visited = 0;
+    countedProvider.visit([&](const int& key, const auto&) {
+        ++visited;
+        if (key == 1)
+            container.read(countedProvider(5));  // a new member made during the visit
+        if (key == 2) {
+            Container other;
+            other.read(countedProvider(6));  // made and released with `other`
+        }
+    });
+    EXPECT_EQ(visited, 2) << "members made during a visit are not part of it";
+    EXPECT_EQ(countedProvider.size(), 3u);
 }
 
 }  // namespace

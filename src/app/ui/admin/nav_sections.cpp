@@ -1,6 +1,9 @@
 #include "ui/admin/nav_sections.h"
 
+#include <map>
+
 #include "data/permission_state.h"
+#include "ui/admin/resource_catalogue.h"
 #include "ui/screens/about_screen.h"
 #include "ui/screens/conflicts_screen.h"
 #include "ui/screens/home_screen.h"
@@ -25,11 +28,12 @@ NavItemRef pending(const QString& label, char16_t icon, const QString& permissio
         label, icon, [label](state::Container&) -> QWidget* { return new NotAvailableScreen(label); }, permission);
 }
 
-// The entry of a cloud resource listed by the generic list: its key is
-// "admin." + the resource path with "-" as "_" + ".index".
-NavItemRef resource(const QString& title, const QString& path, char16_t icon)
+// The entry of a generic resource: its title, its icon and the key
+// "admin." + its path with "-" as "_" + ".index". Its page is the generic
+// list, which is not part of this build yet: the shared placeholder stands in.
+NavItemRef _res(const ResourceDefRef& resource)
 {
-    return pending(title, icon, permissionKey(path, QStringLiteral("index")));
+    return pending(resource->title, resource->icon, permissionKey(resource->path, QStringLiteral("index")));
 }
 
 QString key(const char* text)
@@ -41,6 +45,12 @@ QString key(const char* text)
 
 NavSections navSections()
 {
+    // The table builds its twenty-four resources with it; entries find
+    // theirs by path.
+    std::map<QString, ResourceDefRef> resources;
+    for (ResourceDefRef& resource : menuResources())
+        resources.emplace(resource->path, std::move(resource));
+
     auto home = entry(
         QStringLiteral("Home"), glyphs::home, [](state::Container&) -> QWidget* { return new HomeScreen(); },
         std::nullopt, true);
@@ -59,15 +69,15 @@ NavSections navSections()
          {
              pending(QStringLiteral("Products"), glyphs::inventory2, key("admin.products.index")),
              pending(QStringLiteral("Categories"), glyphs::category, key("admin.categories.index")),
-             resource(QStringLiteral("Menus"), QStringLiteral("menus"), glyphs::restaurantMenu),
-             resource(QStringLiteral("Options"), QStringLiteral("options"), glyphs::tune),
-             resource(QStringLiteral("Units"), QStringLiteral("units"), glyphs::straighten),
-             resource(QStringLiteral("Taxes"), QStringLiteral("taxes"), glyphs::percent),
+             _res(resources.at(QStringLiteral("menus"))),
+             _res(resources.at(QStringLiteral("options"))),
+             _res(resources.at(QStringLiteral("units"))),
+             _res(resources.at(QStringLiteral("taxes"))),
          }},
         {QStringLiteral("Inventory"),
          {
-             resource(QStringLiteral("Ingredients"), QStringLiteral("ingredients"), glyphs::kitchen),
-             resource(QStringLiteral("Stock movements"), QStringLiteral("stock-movements"), glyphs::swapVert),
+             _res(resources.at(QStringLiteral("ingredients"))),
+             _res(resources.at(QStringLiteral("stock-movements"))),
              pending(QStringLiteral("Suppliers"), glyphs::localShipping, key("admin.suppliers.index")),
          }},
         {QStringLiteral("Finance"),
@@ -76,27 +86,27 @@ NavSections navSections()
          }},
         {QStringLiteral("Customers & loyalty"),
          {
-             resource(QStringLiteral("Customers"), QStringLiteral("customers"), glyphs::people),
-             resource(QStringLiteral("Loyalty programs"), QStringLiteral("loyalty-programs"), glyphs::loyalty),
-             resource(QStringLiteral("Loyalty tiers"), QStringLiteral("loyalty-tiers"), glyphs::militaryTech),
-             resource(QStringLiteral("Loyalty rewards"), QStringLiteral("loyalty-rewards"), glyphs::redeem),
-             resource(QStringLiteral("Loyalty promotions"), QStringLiteral("loyalty-promotions"), glyphs::campaign),
-             resource(QStringLiteral("Gift cards"), QStringLiteral("gift-cards"), glyphs::cardGiftcard),
-             resource(QStringLiteral("Gift card batches"), QStringLiteral("gift-card-batches"), glyphs::style),
-             resource(QStringLiteral("Vouchers"), QStringLiteral("vouchers"), glyphs::confirmationNumber),
-             resource(QStringLiteral("Discounts"), QStringLiteral("discounts"), glyphs::localOffer),
+             _res(resources.at(QStringLiteral("customers"))),
+             _res(resources.at(QStringLiteral("loyalty-programs"))),
+             _res(resources.at(QStringLiteral("loyalty-tiers"))),
+             _res(resources.at(QStringLiteral("loyalty-rewards"))),
+             _res(resources.at(QStringLiteral("loyalty-promotions"))),
+             _res(resources.at(QStringLiteral("gift-cards"))),
+             _res(resources.at(QStringLiteral("gift-card-batches"))),
+             _res(resources.at(QStringLiteral("vouchers"))),
+             _res(resources.at(QStringLiteral("discounts"))),
          }},
         {QStringLiteral("Admin"),
          {
-             resource(QStringLiteral("Users"), QStringLiteral("users"), glyphs::manageAccounts),
-             resource(QStringLiteral("Roles"), QStringLiteral("roles"), glyphs::adminPanelSettings),
-             resource(QStringLiteral("Branches"), QStringLiteral("branches"), glyphs::store),
-             resource(QStringLiteral("Floors"), QStringLiteral("floors"), glyphs::layers),
-             resource(QStringLiteral("Zones"), QStringLiteral("zones"), glyphs::gridView),
-             resource(QStringLiteral("Tables"), QStringLiteral("tables"), glyphs::tableRestaurant),
-             resource(QStringLiteral("Currency rates"), QStringLiteral("currency-rates"), glyphs::currencyExchange),
-             resource(QStringLiteral("Printers (back office)"), QStringLiteral("printers"), glyphs::localPrintshop),
-             resource(QStringLiteral("Print agents"), QStringLiteral("print-agents"), glyphs::settingsInputComponent),
+             _res(resources.at(QStringLiteral("users"))),
+             _res(resources.at(QStringLiteral("roles"))),
+             _res(resources.at(QStringLiteral("branches"))),
+             _res(resources.at(QStringLiteral("floors"))),
+             _res(resources.at(QStringLiteral("zones"))),
+             _res(resources.at(QStringLiteral("tables"))),
+             _res(resources.at(QStringLiteral("currency-rates"))),
+             _res(resources.at(QStringLiteral("printers"))),
+             _res(resources.at(QStringLiteral("print-agents"))),
          }},
         {QStringLiteral("Insights"),
          {

@@ -72,6 +72,9 @@ TEST(FilterNavSectionsTest, KeysMatchExactlyOrByATrailingDotPrefix)
         {"admin.dashboards.", {"admin.dashboards.index"}, true},
         {"admin.dashboards.", {"admin.dashboards"}, false},
         {"admin.dashboards.", {"admin.dashboardsx.index"}, false},
+        {"admin.dashboards.", {"Admin.Dashboards.index"}, false},  // a prefix is case-sensitive too
+        {"admin.dashboards.", {"x.admin.dashboards.index"}, false}, // and must begin the held key
+        {"admin.dashboards.", {"admin.orders.index", "admin.dashboards.show"}, true},
         {"admin.stock_movements.index", {"admin.stock_movements.index"}, true},
         {"admin.stock_movements.index", {"admin.stock-movements.index"}, false},
         {"admin.orders.index", {"Admin.Orders.Index"}, false},
@@ -157,6 +160,20 @@ TEST(NavSectionsTest, WhatSomeKeySetsShow)
               QStringLiteral("Home: Home | Inventory: Stock movements | Settings: About"));
     EXPECT_EQ(shape(filterNavSections(table, keys({"admin.stock-movements.index"}))),
               QStringLiteral("Home: Home | Settings: About"));
+}
+
+TEST(NavSectionsTest, FilteredEntriesAreTheTablesOwnObjects)
+{
+    const NavSections table = navSections();
+    const NavSections filtered =
+        filterNavSections(table, keys({"admin.pos.index", "admin.menus.index", "admin.printers.index"}));
+    EXPECT_EQ(shape(filtered), QStringLiteral("Home: Home | Sell: Register | Catalog: Menus | Admin: Printers (back office) "
+                                              "| This device: Printer setup, Customer display | Settings: About"));
+    for (const NavSection& section : *filtered) {
+        for (const NavItemRef& entry : section.items)
+            EXPECT_TRUE(navSectionsContain(table, entry)) << entry->label.toStdString();
+    }
+    EXPECT_EQ(entryCount(table), 39) << "the table itself is not changed";
 }
 
 TEST(NavPermissionFilterTest, KeysEveryPermissionAndNothingKnown)
