@@ -12,19 +12,6 @@
 
 namespace tillora {
 
-namespace {
-
-const Json& member(const Json& object, const char* key)
-{
-    static const Json absent;
-    if (!object.is_object())
-        return absent;
-    const auto found = object.find(key);
-    return found == object.end() ? absent : *found;
-}
-
-}  // namespace
-
 QCoro::Task<PermissionState> loadUserPermissions(state::Ref ref)
 {
     // Everything this depends on is watched before the first wait.
@@ -42,7 +29,7 @@ QCoro::Task<PermissionState> loadUserPermissions(state::Ref ref)
         if (!reply.is_object() && !reply.is_null())
             throw ReplyShapeError("accounts/me: the reply is not an object");
 
-        const Json& name = member(reply, "name");
+        const Json& name = jsonMember(reply, "name");
         // A reply for a user who has gone since must not rename the new one.
         if (name.is_string() && container->read(lockAccountProvider) == account) {
             const QString trimmed = fromUtf8(name.get<std::string>()).trimmed();
@@ -51,15 +38,15 @@ QCoro::Task<PermissionState> loadUserPermissions(state::Ref ref)
                 co_await container->notifier(savedUsersProvider)->rememberCashierName(*code, *identifier, trimmed);
         }
 
-        const Json& role = member(reply, "role");
+        const Json& role = jsonMember(reply, "role");
         if (!role.is_object() && !role.is_null())
             throw ReplyShapeError("accounts/me: the role is not an object");
-        const Json& list = member(role, "permissions");
+        const Json& list = jsonMember(role, "permissions");
         if (!list.is_array() && !list.is_null())
             throw ReplyShapeError("accounts/me: the permissions are not a list");
 
         if (list.is_array()) {
-            const Json& roleName = member(role, "name");
+            const Json& roleName = jsonMember(role, "name");
             if (list.empty() && roleName.is_string() && roleName.get<std::string>() == "super_admin")
                 co_return PermissionState::everything();
             QStringList keys;

@@ -10,6 +10,15 @@ std::optional<Json> parseJson(const QByteArray& bytes)
     return parsed;
 }
 
+const Json& jsonMember(const Json& object, const char* key)
+{
+    static const Json absent;
+    if (!object.is_object())
+        return absent;
+    const auto found = object.find(key);
+    return found == object.end() ? absent : *found;
+}
+
 QString jsonText(const Json& value)
 {
     if (value.is_null())

@@ -25,6 +25,10 @@ inline QString fromUtf8(const std::string& text)
 // Parses UTF-8 JSON; std::nullopt when the bytes are not JSON.
 std::optional<Json> parseJson(const QByteArray& bytes);
 
+// The member `key` of an object; null when the value is not an object or
+// has no such member. The reference stays valid while `object` does.
+const Json& jsonMember(const Json& object, const char* key);
+
 // A JSON value as the till shows it: a string's own text, other values in
 // their compact JSON form, null as the empty text.
 QString jsonText(const Json& value);

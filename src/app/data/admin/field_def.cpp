@@ -5,34 +5,26 @@ namespace tillora {
 FieldRead readInside(const char* object, const char* key)
 {
     return [object, key](const Json& row) -> std::optional<Json> {
-        if (!row.is_object())
+        const Json& outer = jsonMember(row, object);
+        if (!outer.is_object())
             return std::nullopt;
-        const auto outer = row.find(object);
-        if (outer == row.end() || !outer->is_object())
-            return std::nullopt;
-        const auto inner = outer->find(key);
-        if (inner == outer->end())
-            return std::nullopt;
-        return *inner;
+        const Json& inner = jsonMember(outer, key);
+        return inner.is_null() ? std::nullopt : std::optional<Json>(inner);
     };
 }
 
 FieldRead readEntry(const char* key)
 {
     return [key](const Json& row) -> std::optional<Json> {
-        if (!row.is_object())
-            return std::nullopt;
-        const auto found = row.find(key);
-        if (found == row.end())
-            return std::nullopt;
-        return *found;
+        const Json& entry = jsonMember(row, key);
+        return entry.is_null() ? std::nullopt : std::optional<Json>(entry);
     };
 }
 
 FieldRead readFirstOf(FieldRead first, FieldRead second)
 {
     return [first = std::move(first), second = std::move(second)](const Json& row) -> std::optional<Json> {
-        if (auto value = first(row); value && !value->is_null())
+        if (auto value = first(row))
             return value;
         return second(row);
     };

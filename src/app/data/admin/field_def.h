@@ -21,16 +21,16 @@ struct FieldOption {
 };
 
 // How a field's current value is taken from an existing row when it is not
-// simply the row's entry under the field's key. Nothing means "use that
-// entry".
+// simply the row's entry under the field's key. Nothing (the rules below
+// never give null) means "use that entry".
 using FieldRead = std::function<std::optional<Json>(const Json& row)>;
 
 // The entry `key` inside the row's `object` entry; nothing when the row has
-// no such object or the object has no such entry.
+// no such object or the entry is absent or null.
 FieldRead readInside(const char* object, const char* key);
-// The row's own `key` entry; nothing when absent.
+// The row's own `key` entry; nothing when absent or null.
 FieldRead readEntry(const char* key);
-// The first of two rules that gives a value that is not null.
+// The first of two rules that gives something.
 FieldRead readFirstOf(FieldRead first, FieldRead second);
 
 // One field of a back-office form, described once and shared by every

@@ -8,19 +8,9 @@ namespace tillora {
 
 namespace {
 
-// The row's entry, or null when the row is not an object or lacks it.
-const Json& entryOf(const Json& row, const char* key)
-{
-    static const Json null;
-    if (!row.is_object())
-        return null;
-    const auto found = row.find(key);
-    return found == row.end() ? null : *found;
-}
-
 QString idTitle(const Json& row)
 {
-    const Json& id = entryOf(row, "id");
+    const Json& id = jsonMember(row, "id");
     return u'#' + (id.is_null() ? QString() : valueText(id));
 }
 
@@ -28,13 +18,13 @@ QString idTitle(const Json& row)
 
 QString fstr(const Json& row, const char* key)
 {
-    const Json& value = entryOf(row, key);
+    const Json& value = jsonMember(row, key);
     return value.is_null() ? QString() : valueText(value);
 }
 
 QString fnested(const Json& row, const char* key)
 {
-    const Json& value = entryOf(row, key);
+    const Json& value = jsonMember(row, key);
     if (!value.is_object())
         return {};
     return fstr(value, "name");
@@ -42,19 +32,19 @@ QString fnested(const Json& row, const char* key)
 
 QString fmoney(const Json& row, const char* key)
 {
-    const Json& value = entryOf(row, key);
+    const Json& value = jsonMember(row, key);
     if (value.is_null())
         return {};
     if (!value.is_object())
         return valueText(value);
-    if (const Json& formatted = entryOf(value, "formatted"); !formatted.is_null())
+    if (const Json& formatted = jsonMember(value, "formatted"); !formatted.is_null())
         return valueText(formatted);
     return fstr(value, "amount");
 }
 
 bool fbool(const Json& row)
 {
-    const Json& active = entryOf(row, "is_active");
+    const Json& active = jsonMember(row, "is_active");
     return active.is_boolean() && active.get<bool>();
 }
 
@@ -70,7 +60,7 @@ QString _t(const Json& row)
 
 QString nameTitle(const Json& row)
 {
-    const Json& name = entryOf(row, "name");
+    const Json& name = jsonMember(row, "name");
     return name.is_null() ? idTitle(row) : valueText(name);
 }
 
