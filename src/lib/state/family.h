@@ -77,7 +77,7 @@ public:
     // so a visit may make or release members (an invalidation that rebuilds).
     template <class F>
         requires std::invocable<F&, const Arg&, const Member&>
-    void visit(F&& visit) const
+    void visit(F&& visitor) const
     {
         std::vector<std::pair<Arg, Member>> alive;
         {
@@ -88,7 +88,7 @@ public:
             }
         }
         for (const auto& [key, member] : alive)
-            visit(key, member);
+            visitor(key, member);
     }
 
     // How many members are alive.
