@@ -5,7 +5,7 @@
 #include "data/admin/row_text.h"
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
-#include "ui/widgets/tillora_status_chip.h"
+#include "ui/widgets/tilo_status_chip.h"
 
 namespace tillora {
 
@@ -21,10 +21,10 @@ bool ResourceDef::canWrite() const
     return !fields.empty();
 }
 
-TilloraStatusChip* activeChip(bool flag, QWidget* parent)
+TiloStatusChip* activeChip(bool flag, QWidget* parent)
 {
-    return flag ? new TilloraStatusChip(QStringLiteral("Active"), TilloraTone::success, std::nullopt, parent)
-                : new TilloraStatusChip(QStringLiteral("Inactive"), TilloraTone::neutral, std::nullopt, parent);
+    return flag ? new TiloStatusChip(QStringLiteral("Active"), TiloTone::success, std::nullopt, parent)
+                : new TiloStatusChip(QStringLiteral("Inactive"), TiloTone::neutral, std::nullopt, parent);
 }
 
 QWidget* _active(QWidget* parent, const Json& row)

@@ -13,7 +13,7 @@ class QWidget;
 
 namespace tillora {
 
-class TilloraStatusChip;
+class TiloStatusChip;
 
 // A row's text in a list (its title, its second line).
 using RowText = std::function<QString(const Json& row)>;
@@ -46,7 +46,7 @@ using ResourceDefRef = std::shared_ptr<const ResourceDef>;
 
 // "Active" in the success tone or "Inactive" in the neutral one, with the
 // tone's dot; the label is shown as written, not translated.
-TilloraStatusChip* activeChip(bool flag, QWidget* parent = nullptr);
+TiloStatusChip* activeChip(bool flag, QWidget* parent = nullptr);
 
 // The trailing chip of every resource that shows its active state: the
 // active chip of the row's "is_active".

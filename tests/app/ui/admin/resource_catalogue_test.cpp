@@ -14,7 +14,7 @@
 #include "support/run_task.h"
 #include "support/test_source.h"
 #include "ui/admin/nav_sections.h"
-#include "ui/widgets/tillora_status_chip.h"
+#include "ui/widgets/tilo_status_chip.h"
 
 using namespace tillora;
 
@@ -228,7 +228,7 @@ Summary summaryOf(const ResourceDef& resource, const Json& row)
         summary.subtitle = resource.subtitle(row);
     if (resource.trailing) {
         QWidget* shown = resource.trailing(&page, row);
-        if (auto* chip = qobject_cast<TilloraStatusChip*>(shown))
+        if (auto* chip = qobject_cast<TiloStatusChip*>(shown))
             summary.trailing = chip->label();
         else if (auto* label = qobject_cast<QLabel*>(shown))
             summary.trailing = label->text();

@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "ui/localization.h"
-#include "ui/widgets/tillora_status_chip.h"
+#include "ui/widgets/tilo_status_chip.h"
 
 using namespace tillora;
 
@@ -47,14 +47,14 @@ TEST(ResourceDef, TheActiveChipIsWrittenAsItStandsInEveryLanguage)
 {
     QWidget page;
     applyLanguage(&page, QLocale(QLocale::Arabic));
-    const std::pair<const char*, std::pair<const char*, TilloraTone>> cases[] = {
-        {R"({"is_active": true})", {"Active", TilloraTone::success}},
-        {R"({"is_active": false})", {"Inactive", TilloraTone::neutral}},
-        {R"({"is_active": 1})", {"Inactive", TilloraTone::neutral}},
-        {R"({})", {"Inactive", TilloraTone::neutral}},
+    const std::pair<const char*, std::pair<const char*, TiloTone>> cases[] = {
+        {R"({"is_active": true})", {"Active", TiloTone::success}},
+        {R"({"is_active": false})", {"Inactive", TiloTone::neutral}},
+        {R"({"is_active": 1})", {"Inactive", TiloTone::neutral}},
+        {R"({})", {"Inactive", TiloTone::neutral}},
     };
     for (const auto& [row, look] : cases) {
-        auto* chip = qobject_cast<TilloraStatusChip*>(_active(&page, Json::parse(row)));
+        auto* chip = qobject_cast<TiloStatusChip*>(_active(&page, Json::parse(row)));
         ASSERT_TRUE(chip) << row;
         EXPECT_EQ(chip->parent(), &page);
         EXPECT_EQ(chip->label(), QString::fromLatin1(look.first)) << row;
