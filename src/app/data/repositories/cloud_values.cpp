@@ -1,6 +1,8 @@
 #include "data/repositories/cloud_values.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "time/iso_date_time.h"
 
@@ -71,6 +73,34 @@ std::optional<double> cloudDouble(const Json* value)
         return value->get<double>();
     bool ok = false;
     const double parsed = plainText(*value).trimmed().toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return parsed;
+}
+
+std::optional<qint64> cloudWholeNumber(const Json* value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->is_number_unsigned()) {
+        const auto whole = value->get<std::uint64_t>();
+        if (whole > static_cast<std::uint64_t>(std::numeric_limits<qint64>::max()))
+            return std::nullopt;
+        return static_cast<qint64>(whole);
+    }
+    if (value->is_number_integer())
+        return value->get<qint64>();
+    if (value->is_number_float()) {
+        const double real = value->get<double>();
+        // 2^63 itself is out of range; every double below it converts.
+        if (!std::isfinite(real) || std::trunc(real) != real || std::abs(real) >= 0x1p63)
+            return std::nullopt;
+        return static_cast<qint64>(real);
+    }
+    if (!value->is_string())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 parsed = plainText(*value).trimmed().toLongLong(&ok);
     if (!ok)
         return std::nullopt;
     return parsed;

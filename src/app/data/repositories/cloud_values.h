@@ -27,6 +27,9 @@ qint64 requiredNumberTruncated(const Json& object, const char* key);
 // A number as a real, or a text holding one (blanks around it allowed);
 // nothing for an absent value or a text that is not a number.
 std::optional<double> cloudDouble(const Json* value);
+// A whole number, or a real or text holding one (12.0, "12"); nothing for an
+// absent value, a fraction, a number beyond 64 bits or anything else.
+std::optional<qint64> cloudWholeNumber(const Json* value);
 // An ISO-8601 text: with a zone an instant (UTC), without one a local time;
 // nothing for an absent value or a text that does not parse.
 std::optional<QDateTime> cloudDate(const Json* value);
