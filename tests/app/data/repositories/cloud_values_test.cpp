@@ -1,0 +1,40 @@
+#include <gtest/gtest.h>
+
+#include "data/repositories/cloud_values.h"
+
+using namespace tillora;
+
+namespace {
+
+TEST(CloudValuesTest, WholeNumberReadSafely)
+{
+    struct Case {
+        const char* json;
+        std::optional<qint64> expected;
+    };
+    const Case cases[] = {
+        {"12", 12},
+        {"-3", -3},
+        {"12.0", 12},
+        {"\"12\"", 12},
+        {"\" 12 \"", 12},
+        {"12.5", std::nullopt},
+        {"\"12.5\"", std::nullopt},
+        {"\"twelve\"", std::nullopt},
+        {"9223372036854775807", 9223372036854775807LL},
+        {"18446744073709551615", std::nullopt},
+        {"1e30", std::nullopt},
+        {"9223372036854775808.0", std::nullopt},
+        {"true", std::nullopt},
+        {"[12]", std::nullopt},
+        {"{\"amount\": 12}", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const Json value = Json::parse(c.json);
+        EXPECT_EQ(cloudWholeNumber(&value), c.expected);
+    }
+    EXPECT_EQ(cloudWholeNumber(nullptr), std::nullopt);
+}
+
+}  // namespace
