@@ -114,6 +114,10 @@ QString formatOfflineMoney(double amount, const QString& currency, const Json& m
 {
     precision = std::clamp<qint64>(precision, 0, maxPrecision);
     const double rounded = scaledAndRounded(amount, precision);
+    // Only an overflow gets here (JSON numbers are finite); it is shown as
+    // what it is rather than as digits.
+    if (!std::isfinite(rounded))
+        return currency.isEmpty() ? QString::number(amount) : currency + u' ' + QString::number(amount);
     // An amount that rounds to zero is written as zero, not "-0".
     const bool negative = amount < 0 && rounded != 0;
 
@@ -126,10 +130,6 @@ QString formatOfflineMoney(double amount, const QString& currency, const Json& m
 
     static const QRegularExpression numberPattern(QStringLiteral("[0-9]+(?:[^0-9]+[0-9]+)*"));
     const QRegularExpressionMatch number = numberPattern.match(sample);
-    if (!std::isfinite(rounded)) {
-        const QString text = QString::number(amount);
-        return currency.isEmpty() ? text : currency + u' ' + text;
-    }
     if (number.hasMatch()) {
         const QString digits = digitsText(rounded, precision, marksOf(number.captured()));
         return sample.left(number.capturedStart()) + digits + sample.mid(number.capturedEnd());

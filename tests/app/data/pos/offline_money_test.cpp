@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "data/pos/offline_money.h"
 
 using namespace tillora;
@@ -64,6 +66,8 @@ TEST(OfflineMoneyTest, TheRestaurantsOwnExamples)
         {"precision 20 is 12", 1.0 / 3, "", "null", "en", 20, "0.333333333333"},
         {"negative precision is 0", 2.4, "", "null", "en", -3, "2"},
         {"rounds to zero: not negative", -0.001, "USD", dollars, "en", 2, "$0"},
+        {"an overflow is not written as digits", std::numeric_limits<double>::infinity(), "SAR", dollars, "en", 2,
+         "SAR inf"},
     });
 }
 
