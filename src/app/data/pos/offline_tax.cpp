@@ -39,6 +39,16 @@ std::vector<OfflineTax> OfflineTax::forOrder(const Json& taxes, const QString& o
         if (rule.orderTypes.isEmpty() || rule.orderTypes.contains(orderType))
             rules.push_back(std::move(rule));
     }
+    // An inclusive tax is in the price once: a later inclusive rule of the
+    // same id replaces an earlier one, as it does in the net, so the tax is
+    // not taken twice from one price.
+    for (auto rule = rules.begin(); rule != rules.end();) {
+        const bool replaced = rule->inclusive && rule->id
+                              && std::any_of(std::next(rule), rules.end(), [&rule](const OfflineTax& later) {
+                                     return later.inclusive && later.id == rule->id;
+                                 });
+        rule = replaced ? rules.erase(rule) : std::next(rule);
+    }
     std::stable_sort(rules.begin(), rules.end(), [](const OfflineTax& a, const OfflineTax& b) {
         if (a.compound != b.compound)
             return !a.compound;

@@ -33,7 +33,8 @@ struct OfflineTax {
 
     // The rules of `taxes` (anything but a list gives none; entries that are
     // not objects are skipped) that apply to `orderType`: non-compound first,
-    // then compound, each group in its configured order.
+    // then compound, each group in its configured order. Of inclusive rules
+    // sharing an id only the last stays.
     static std::vector<OfflineTax> forOrder(const Json& taxes, const QString& orderType);
 
     // One amount per rule, in order: an inclusive rule takes its rate of

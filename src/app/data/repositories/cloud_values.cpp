@@ -73,7 +73,9 @@ std::optional<double> cloudDouble(const Json* value)
         return value->get<double>();
     bool ok = false;
     const double parsed = plainText(*value).trimmed().toDouble(&ok);
-    if (!ok)
+    // Qt reads "nan" and "inf"; no price or rate is either, and one would
+    // spread through every sum it enters.
+    if (!ok || !std::isfinite(parsed))
         return std::nullopt;
     return parsed;
 }

@@ -25,7 +25,7 @@ QString requiredText(const Json& object, const char* key);
 qint64 requiredNumberTruncated(const Json& object, const char* key);
 
 // A number as a real, or a text holding one (blanks around it allowed);
-// nothing for an absent value or a text that is not a number.
+// nothing for an absent value or a text that is not a finite number.
 std::optional<double> cloudDouble(const Json* value);
 // A whole number, or a real or text holding one (12.0, "12"); nothing for an
 // absent value, a fraction, a number beyond 64 bits or anything else.

@@ -24,7 +24,9 @@ constexpr auto menu = R"([
                                              {"id": 111, "label": "Olives", "price": 5, "price_type": "percentage"}]}]},
   {"id": 8, "name": "Soup", "selling_price": 10, "taxes": [{"id": 12, "rate": 10, "order_types": ["dine_in"]}]},
   {"id": 9, "name": "Water"},
-  {"id": 11, "name": "Fries", "selling_price": 110}
+  {"id": 11, "name": "Fries", "selling_price": 110},
+  {"id": 12, "name": "Wrap", "selling_price": 110, "taxes": [{"id": 9, "rate": 30, "type": "inclusive"},
+                                                             {"id": 9, "rate": 10, "type": "inclusive"}]}
 ])";
 
 OfflineCartEngine makeEngine(const char* taxes = "[]", const char* orderType = "takeaway",
@@ -135,6 +137,14 @@ const CartCase cartCases[] = {
      "takeaway", {{6}}, "null", "null", {{100, 10, 110}}, 110, {0}, 0, 0, 110},
     {"shared inclusive tax beside a line without it", R"([{"id": 9, "rate": 10, "type": "inclusive"}])", "takeaway",
      {{6}, {11}}, "null", "null", {{100, 10, 110}, {100, 0, 100}}, 210, {10}, 0, 0, 220},
+    {"one inclusive id twice on a product: the later rate, once", "[]", "takeaway", {{12}}, "null", "null",
+     {{100, 10, 110}}, 110, {}, 0, 0, 110},
+    {"one inclusive id twice on the order: one entry", R"([{"id": 21, "rate": 10, "type": "inclusive"},
+                                                           {"id": 21, "rate": 10, "type": "inclusive"}])",
+     "takeaway", {{11}}, "null", "null", {{100, 0, 100}}, 100, {10}, 0, 0, 110},
+    {"exclusive order tax leaves the inclusive line tax out: 10 % of (11 + 10 / 1.1)", serviceTax, "takeaway",
+     {{1}, {2}}, "null", "null", {{10, 1, 11}, {10 / 1.1, 10 - 10 / 1.1, 10}}, 21, {1.1 + 1 / 1.1}, 0, 0,
+     22.1 + 1 / 1.1},
     {"empty cart: taxes on the fee, fixed discount capped at 0",
      R"([{"id": 20, "rate": 10}, {"id": 21, "rate": 10, "type": "inclusive"}])", "delivery", {},
      R"({"id": 6, "type": "fixed", "value": 5})", R"({"id": 4, "fee": 10})", {}, 0, {1, 0}, 10, 0, 11},

@@ -66,6 +66,16 @@ TEST(OfflineTaxTest, KeptRulesForAnOrderTypeInTheirOrder)
     EXPECT_EQ(idsOf(rulesOf(taxes, "delivery")), (std::vector<qint64>{2, 5, 1, 4}));
     const auto kept = rulesOf(taxes, "takeaway");
     EXPECT_EQ(kept[0].index, 2) << "position among the object entries";
+
+    const char* shared = R"([{"id": 6, "rate": 30, "type": "inclusive"}, {"id": 6, "rate": 10},
+                             {"id": 6, "rate": 20, "type": "inclusive", "order_types": ["delivery"]},
+                             {"id": 6, "rate": 10, "type": "inclusive", "compound": true},
+                             {"rate": 5, "type": "inclusive"}, {"rate": 5, "type": "inclusive"}])";
+    const auto takeaway = rulesOf(shared, "takeaway");
+    ASSERT_EQ(takeaway.size(), 4u) << "of one inclusive id the last kept rule stays; rules without an id all stay";
+    EXPECT_FALSE(takeaway[0].inclusive);
+    EXPECT_EQ(takeaway[3].rate, 0.1);
+    EXPECT_EQ(rulesOf(shared, "delivery").size(), 4u);
 }
 
 TEST(OfflineTaxTest, AmountsOnANetOf100)

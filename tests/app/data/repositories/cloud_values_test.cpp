@@ -37,4 +37,31 @@ TEST(CloudValuesTest, WholeNumberReadSafely)
     EXPECT_EQ(cloudWholeNumber(nullptr), std::nullopt);
 }
 
+TEST(CloudValuesTest, RealReadSafely)
+{
+    struct Case {
+        const char* json;
+        std::optional<double> expected;
+    };
+    const Case cases[] = {
+        {"12.5", 12.5},
+        {"-3", -3},
+        {"\" 1.5 \"", 1.5},
+        {"\"1e3\"", 1000},
+        {"\"nan\"", std::nullopt},
+        {"\"inf\"", std::nullopt},
+        {"\"-inf\"", std::nullopt},
+        {"\"1e400\"", std::nullopt},
+        {"\"twelve\"", std::nullopt},
+        {"true", std::nullopt},
+        {"[12]", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const Json value = Json::parse(c.json);
+        EXPECT_EQ(cloudDouble(&value), c.expected);
+    }
+    EXPECT_EQ(cloudDouble(nullptr), std::nullopt);
+}
+
 }  // namespace
