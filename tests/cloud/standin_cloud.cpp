@@ -1,11 +1,12 @@
 #include "cloud/standin_cloud.h"
 
+#include <coroutine>
 #include <deque>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include <QHostAddress>
-#include <QObject>
-#include <qcoro/qcorosignal.h>
 
 #include "async/clock.h"
 #include "cloud/cloud_endpoints.h"
@@ -31,8 +32,16 @@ struct StandinCloud::Core {
     QList<CloudRequest> requests;
     std::deque<Script> scripts;
     std::optional<SelfSignedIdentity> identity;
-    // Stalled replies wait for this object to go; the cloud deletes it when it stops.
-    std::unique_ptr<QObject> stallGate = std::make_unique<QObject>();
+    // Replies that stall, each resumed when the cloud stops: a reply left
+    // waiting for ever would keep its frame (and this core) to the end.
+    std::vector<std::coroutine_handle<>> stalled;
+
+    struct Stall {
+        Core& core;
+        bool await_ready() const { return false; }
+        void await_suspend(std::coroutine_handle<> handle) { core.stalled.push_back(handle); }
+        void await_resume() const {}
+    };
 
     std::optional<CloudReply> takeScript(const QString& method, const QString& path)
     {
@@ -118,9 +127,7 @@ QCoro::Task<HttpResponse> serveRequest(std::shared_ptr<StandinCloud::Core> core,
         reply = CloudReply::json(500, Json{{"message", std::string("stand-in cloud: ") + error.what()}});
     }
     if (reply.stall) {
-        QPointer<QObject> gate = core->stallGate.get();
-        if (gate)
-            co_await qCoro(gate.data(), &QObject::destroyed);
+        co_await StandinCloud::Core::Stall{*core};
         co_return HttpResponse::empty(503);
     }
     if (reply.delay.count() > 0)
@@ -150,7 +157,10 @@ StandinCloud::StandinCloud(Options options) : options_(std::move(options)), core
 StandinCloud::~StandinCloud()
 {
     server_.reset();
-    core_->stallGate.reset();
+    // At once, not on a later turn of the event loop that may never come:
+    // with the server gone, each ends without a reply.
+    for (const auto handle : std::exchange(core_->stalled, {}))
+        handle.resume();
 }
 
 bool StandinCloud::start()

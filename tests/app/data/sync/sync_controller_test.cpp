@@ -4,11 +4,14 @@
 
 #include "async/detached_task.h"
 #include "async/manual_clock.h"
+#include "data/diagnostics.h"
 #include "data/remote/api_exception.h"
 #include "data/sync/auth_token.h"
 #include "data/sync/sync_controller.h"
+#include "sql/sql_error.h"
 #include "app/data/sync/fake_sync_service.h"
 #include "support/run_task.h"
+#include "support/temp_support_folder.h"
 
 using namespace tillora;
 using namespace std::chrono_literals;
@@ -102,8 +105,21 @@ TEST_F(SyncControllerTest, AwaitingARequestEndsWithThePassThatCoversIt)
     EXPECT_EQ(service->passes, 3);
 }
 
+// A fault of the program ends the pass like any failure, and is also logged
+// under the pass's tag; being offline or refused is not.
 TEST_F(SyncControllerTest, FailuresMapToPhasesAndKeepTheLastSuccess)
 {
+    Diagnostics::resetForTesting();
+    test::DecidedSupportFolder folder;
+    Diagnostics::init();
+    const auto loggedPasses = [&] {
+        const QString log =
+            QString::fromUtf8(folder.contents(QStringLiteral("tillora-diagnostics.log")).value_or(QByteArray()));
+        qsizetype count = 0;
+        for (const QStringView line : QStringView(log).split(u'\n'))
+            count += line.startsWith(u"--- ") && line.endsWith(u" sync");
+        return count;
+    };
     pass();
     const auto lastSynced = current().lastSynced;
     clock.advance(1min);
@@ -112,30 +128,40 @@ TEST_F(SyncControllerTest, FailuresMapToPhasesAndKeepTheLastSuccess)
         std::function<std::exception_ptr()> failure;
         SyncPhase phase;
         QString message;
+        bool logged;
     };
     const std::vector<Case> cases = {
         {[] { return std::make_exception_ptr(ApiException(ApiErrorKind::network, "Network unavailable")); },
-         SyncPhase::offline, "Network unavailable"},
+         SyncPhase::offline, "Network unavailable", false},
         {[] { return std::make_exception_ptr(ApiException(ApiErrorKind::unauthorized, "Unauthenticated.", 401)); },
-         SyncPhase::unauthorized, "Unauthenticated."},
+         SyncPhase::unauthorized, "Unauthenticated.", false},
         {[] { return std::make_exception_ptr(ApiException(ApiErrorKind::server, "HTTP 503", 503)); },
-         SyncPhase::error, "HTTP 503"},
-        {[] { return std::make_exception_ptr(ApiException(ApiErrorKind::http, "", 404)); }, SyncPhase::error, ""},
+         SyncPhase::error, "HTTP 503", false},
+        {[] { return std::make_exception_ptr(ApiException(ApiErrorKind::http, "", 404)); }, SyncPhase::error, "", false},
+        {[] { return std::make_exception_ptr(sql::SqlError(13, "database or disk is full")); }, SyncPhase::error,
+         "SQLite error 13: database or disk is full", false},
         {[] { return std::make_exception_ptr(std::runtime_error("type error: id is not a number")); },
-         SyncPhase::error, "type error: id is not a number"},
+         SyncPhase::error, "type error: id is not a number", true},
+        {[] { return std::make_exception_ptr(std::logic_error("holder read before it was set")); }, SyncPhase::error,
+         "holder read before it was set", true},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        const qsizetype before = loggedPasses();
         service->failure = c.failure;
         pass();
-        EXPECT_EQ(current().phase, c.phase) << c.message.toStdString();
-        EXPECT_EQ(current().message, c.message);
+        EXPECT_EQ(current().phase, c.phase);
+        ASSERT_TRUE(current().message.has_value());
+        EXPECT_EQ(current().message->toStdString(), c.message.toStdString());
         EXPECT_EQ(current().lastSynced, lastSynced);
         EXPECT_EQ(current().report, SyncReport{});
+        EXPECT_EQ(loggedPasses() - before, c.logged ? 1 : 0);
     }
     service->failure = nullptr;
     pass();
     EXPECT_EQ(current().phase, SyncPhase::idle);
     EXPECT_FALSE(current().message) << "the next successful pass clears the message";
+    Diagnostics::resetForTesting();
 }
 
 TEST(SyncEngineStateTest, TextForms)
