@@ -7,6 +7,7 @@
 #include "data/local/app_database_provider.h"
 #include "data/expected_failure.h"
 #include "data/remote/api_client.h"
+#include "data/remote/page.h"
 #include "data/repositories/repository_providers.h"
 #include "data/sync/api_client_provider.h"
 #include "time/iso_date_time.h"
@@ -159,9 +160,10 @@ QCoro::Task<PullResult> SyncService::pullProducts()
         // The stored cursor, unchanged, goes with every page of the pass.
         Page<Json> page = co_await api_->pull(pageNumber, cursor);
         // A cloud that never moves past a page would keep the pull going for
-        // ever: stop, and leave the cursor as it was.
+        // ever: stop, and leave the cursor as it was. The cloud's fault, not
+        // the program's: not one for the diagnostics log.
         if (previousPage && page.currentPage <= *previousPage)
-            throw std::runtime_error(QStringLiteral("Product sync stopped: the cloud sent page %1 after page %2")
+            throw ReplyShapeError(QStringLiteral("Product sync stopped: the cloud sent page %1 after page %2")
                                          .arg(page.currentPage)
                                          .arg(*previousPage)
                                          .toStdString());
