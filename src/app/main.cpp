@@ -2,7 +2,6 @@
 
 #include <QApplication>
 
-#include "data/platform_messenger.h"
 #include "ui/app_start.h"
 #include "ui/theme.h"
 
@@ -16,8 +15,7 @@ extern "C" __attribute__((visibility("default"))) QWidget* tillora_app_start(con
     QStringList arguments;
     for (const auto& argument : launch->arguments)
         arguments.push_back(QString::fromStdString(argument));
-    return tillora::startApplication(arguments,
-                                     {tillora::platformMessengerProvider.overrideWithValue(launch->messenger)});
+    return tillora::startApplication(arguments, tillora::runnerOverrides(*launch));
 }
 
 extern "C" __attribute__((visibility("default"))) void tillora_app_event_failed(const std::exception_ptr* error)

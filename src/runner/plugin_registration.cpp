@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "dialogs/qt_file_dialog_service.h"
 #include "plugin_registrar.h"
 
 namespace tillora {
@@ -15,9 +16,14 @@ struct Plugin {
     void (*registerWith)(platform::PluginRegistrar& registrar);
 };
 
+void registerFileDialogs(platform::PluginRegistrar& registrar)
+{
+    registrar.fileDialogs = std::make_shared<platform::QtFileDialogService>();
+}
+
 constexpr Plugin kPlugins[] = {
     {"tillora/connectivity", nullptr},
-    {"tillora/file_dialogs", nullptr},
+    {"tillora/file_dialogs", &registerFileDialogs},
     {"tillora/printing", nullptr},
     {"tillora/sqlite", nullptr},
     {"tillora/url_launcher", nullptr},

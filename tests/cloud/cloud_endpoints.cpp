@@ -11,6 +11,7 @@ void registerCloudEndpoints(CloudRoutes& routes)
     registerSyncEndpoints(routes);
     registerRegisterViewerEndpoints(routes);
     registerNotificationEndpoints(routes);
+    registerShortcutEndpoints(routes);
     registerResourceEndpoints(routes);  // last: areas with routes of their own come first
 }
 

@@ -13,6 +13,7 @@ void registerAccountEndpoints(CloudRoutes& routes);
 void registerSyncEndpoints(CloudRoutes& routes);
 void registerRegisterViewerEndpoints(CloudRoutes& routes);
 void registerNotificationEndpoints(CloudRoutes& routes);
+void registerShortcutEndpoints(CloudRoutes& routes);
 // The back office's generic collections; after every area with routes of its
 // own, since the first match wins.
 void registerResourceEndpoints(CloudRoutes& routes);

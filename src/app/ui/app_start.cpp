@@ -3,10 +3,13 @@
 #include <variant>
 
 
+#include "app_entry.h"
 #include "async/blocking_wait.h"
 #include "data/branch_store.h"
 #include "data/diagnostics.h"
+#include "data/file_dialogs_provider.h"
 #include "data/locale_store.h"
+#include "data/platform_messenger.h"
 #include "data/pos/photo_cache.h"
 #include "data/printing/initial_printers_provider.h"
 #include "data/printing/printer_store.h"
@@ -15,6 +18,7 @@
 #include "data/support_folder.h"
 #include "data/tenant_base_url.h"
 #include "data/tenant_store.h"
+#include "plugin_registrar.h"
 #include "ui/app_root.h"
 #include "ui/role_page.h"
 #include "ui/support_root_blocked_app.h"
@@ -36,6 +40,14 @@ QWidget* startFailedPage()
 }
 
 }  // namespace
+
+std::vector<state::Override> runnerOverrides(const TilloraAppLaunch& launch)
+{
+    std::vector<state::Override> overrides{platformMessengerProvider.overrideWithValue(launch.messenger)};
+    if (launch.plugins && launch.plugins->fileDialogs)
+        overrides.push_back(fileDialogsProvider.overrideWithValue(launch.plugins->fileDialogs));
+    return overrides;
+}
 
 QWidget* startApplication(const QStringList& arguments, std::vector<state::Override> runnerOverrides)
 {

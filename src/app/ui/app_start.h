@@ -10,6 +10,7 @@
 #include "state/state.h"
 
 class QWidget;
+struct TilloraAppLaunch;
 
 namespace tillora {
 
@@ -20,6 +21,10 @@ namespace tillora {
 // escapes is logged as "uncaught" and a plain page says the till could not
 // start; nothing here throws.
 QWidget* startApplication(const QStringList& arguments, std::vector<state::Override> runnerOverrides);
+
+// What the runner hands the application, as overrides of the holders that
+// reach it: its messenger, and the native services it registered.
+std::vector<state::Override> runnerOverrides(const TilloraAppLaunch& launch);
 
 // The three start-ups; each returns its role's root page.
 QWidget* bootstrapTill(std::vector<state::Override> overrides);
