@@ -17,7 +17,7 @@ namespace tillora {
 // The application's entry, behind the library symbol the runner calls:
 // decides the support folder (only the blocked app runs when none may be
 // used), chooses the process's role and starts it. `runnerOverrides` are
-// what the runner hands every role's container (its messenger). Whatever
+// what the runner hands every role's container (its messenger, its services). Whatever
 // escapes is logged as "uncaught" and a plain page says the till could not
 // start; nothing here throws.
 QWidget* startApplication(const QStringList& arguments, std::vector<state::Override> runnerOverrides);
