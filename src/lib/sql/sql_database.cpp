@@ -17,7 +17,7 @@ void DatabaseCore::ensureOpen()
     if (path_.isEmpty())
         throw SqlError(21, QStringLiteral("no database file was chosen"));
 
-    connection_.open(path_);
+    connection_.open(path_, vfs_);
     try {
         for (const auto& statement : std::as_const(setup_))
             connection_.runScript(statement);
@@ -85,7 +85,7 @@ struct DatabaseFront::Gate {
 
 DatabaseFront::DatabaseFront(SqlDatabaseOptions opts)
     : options(std::move(opts)),
-      core(std::make_shared<DatabaseCore>(options.setupStatements, options.schema, options.beforeOpen)),
+      core(std::make_shared<DatabaseCore>(options.setupStatements, options.schema, options.beforeOpen, options.vfs)),
       // Deleted through its own thread's event loop, whichever thread lets go last.
       context(new QObject, [](QObject* object) { object->deleteLater(); })
 {

@@ -50,6 +50,9 @@ struct SqlDatabaseOptions {
     // burst of writes gives one refresh. Zero: at the next turn of the loop.
     // Real time, not the injectable clock: it paces the layer's own work.
     std::chrono::milliseconds watchDelay{16};
+    // The SQLite VFS the file opens through; empty: the default. Only tests
+    // set it, to cut the power under the file.
+    QString vfs;
 };
 
 namespace detail {
@@ -59,8 +62,11 @@ namespace detail {
 // posted.
 class DatabaseCore {
 public:
-    DatabaseCore(QStringList setupStatements, SqlSchema schema, QStringList beforeOpen)
-        : setup_(std::move(setupStatements)), schema_(std::move(schema)), beforeOpen_(std::move(beforeOpen))
+    DatabaseCore(QStringList setupStatements, SqlSchema schema, QStringList beforeOpen, QString vfs)
+        : setup_(std::move(setupStatements)),
+          schema_(std::move(schema)),
+          beforeOpen_(std::move(beforeOpen)),
+          vfs_(std::move(vfs))
     {
     }
 
@@ -85,6 +91,7 @@ private:
     QStringList setup_;
     SqlSchema schema_;
     QStringList beforeOpen_;
+    QString vfs_;
     QString path_;
     SqliteConnection connection_;
     std::exception_ptr broken_;

@@ -32,13 +32,15 @@ SqliteConnection::~SqliteConnection()
     close();
 }
 
-void SqliteConnection::open(const QString& path)
+void SqliteConnection::open(const QString& path, const QString& vfs)
 {
     close();
     sqlite3* db = nullptr;
     // One thread uses the connection, so SQLite's own locking is not needed.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    const int code = sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr);
+    const QByteArray vfsName = vfs.toUtf8();
+    const int code =
+        sqlite3_open_v2(path.toUtf8().constData(), &db, flags, vfsName.isEmpty() ? nullptr : vfsName.constData());
     if (code != SQLITE_OK) {
         const QString message = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(code));
         sqlite3_close_v2(db);

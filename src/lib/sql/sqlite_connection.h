@@ -24,8 +24,10 @@ public:
     SqliteConnection(const SqliteConnection&) = delete;
     SqliteConnection& operator=(const SqliteConnection&) = delete;
 
-    // Opens (creating when missing) the file read-write. Throws SqlError.
-    void open(const QString& path);
+    // Opens (creating when missing) the file read-write, through the SQLite
+    // VFS of that name when one is given (tests put a simulated disk under
+    // the file), else the default one. Throws SqlError.
+    void open(const QString& path, const QString& vfs = {});
     void close();
     bool isOpen() const { return db_ != nullptr; }
     const QString& path() const { return path_; }
