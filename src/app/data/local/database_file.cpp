@@ -8,6 +8,8 @@
 #include <QFileInfo>
 
 #include "data/tenant_slug.h"
+#include "files/atomic_file.h"
+#include "folder_sync.h"
 
 namespace tillora {
 
@@ -22,10 +24,24 @@ struct Move {
     QString to;
 };
 
+// A rename is on the disk only once its folder is. Each one is made durable
+// before the next, so a power cut keeps a prefix of them: never the log's
+// rename without the main file's, which would leave the old main file to be
+// opened without its log. A folder the system won't sync leaves the renames
+// as durable as it makes them by itself.
+bool renameDurably(const QString& folder, const QString& from, const QString& to, DatabaseFileSystem& files)
+{
+    if (!files.rename(from, to))
+        return false;
+    files.syncFolder(folder);
+    return true;
+}
+
 // A crash between the renames of an earlier run left the main file moved
 // and a companion behind. Opening the main file without its log would lose
 // the transactions in it, so the companion follows first.
-void finishInterruptedMove(const QString& legacy, const QString& target, DatabaseFileSystem& files)
+void finishInterruptedMove(const QString& folder, const QString& legacy, const QString& target,
+                           DatabaseFileSystem& files)
 {
     if (!files.exists(target) || files.exists(legacy))
         return;
@@ -34,7 +50,7 @@ void finishInterruptedMove(const QString& legacy, const QString& target, Databas
         const QString to = target + QLatin1String(suffix);
         if (!files.exists(from) || files.exists(to))
             continue;
-        if (!files.rename(from, to))
+        if (!renameDurably(folder, from, to, files))
             throw DatabaseFileError(
                 QStringLiteral("%1 was moved but %2 could not follow it").arg(legacy, from));
     }
@@ -57,6 +73,16 @@ bool DatabaseFileSystem::makeFolder(const QString& path)
     return QDir().mkpath(path);
 }
 
+bool DatabaseFileSystem::syncFolder(const QString& path)
+{
+    return platform::syncFolder(path);
+}
+
+bool DatabaseFileSystem::writeAtomically(const QString& path, const QByteArray& contents)
+{
+    return writeFileAtomically(path, contents);
+}
+
 QString databaseFileNameFor(const std::optional<QString>& code)
 {
     if (!code || code->isEmpty())
@@ -76,7 +102,7 @@ QString chooseDatabaseFile(const QString& folder, const std::optional<QString>& 
         return legacy;
     const QString target = folder + u'/' + fileName;
 
-    finishInterruptedMove(legacy, target, files);
+    finishInterruptedMove(folder, legacy, target, files);
     if (files.exists(target) || !files.exists(legacy))
         return target;
     // A log with no main file under the new name would be read into the moved
@@ -95,13 +121,13 @@ QString chooseDatabaseFile(const QString& folder, const std::optional<QString>& 
         const Move& move = moves[i];
         if (i > 0 && !files.exists(move.from))
             continue;
-        if (files.rename(move.from, move.to)) {
+        if (renameDurably(folder, move.from, move.to, files)) {
             done.push_back(&move);
             continue;
         }
         // Put back what moved, newest first, so the old file opens whole.
         for (auto it = done.rbegin(); it != done.rend(); ++it) {
-            if (!files.rename((*it)->to, (*it)->from))
+            if (!renameDurably(folder, (*it)->to, (*it)->from, files))
                 throw DatabaseFileError(
                     QStringLiteral("moving %1 to %2 stopped half-way and could not be undone").arg(legacy, target));
         }

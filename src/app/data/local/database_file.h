@@ -3,6 +3,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include <QByteArray>
 #include <QString>
 
 namespace tillora {
@@ -12,14 +13,22 @@ namespace tillora {
 // restaurant code, so no text can name a file outside the folder.
 QString databaseFileNameFor(const std::optional<QString>& code);
 
-// What choosing the file may do on disk; tests make single steps fail.
+// What the database's files need of the disk: choosing and moving the file,
+// and the first-download marker beside it. Tests make single steps fail, or
+// cut the power between them.
 class DatabaseFileSystem {
 public:
     virtual ~DatabaseFileSystem() = default;
     virtual bool exists(const QString& path) const;
-    // Never replaces an existing file.
+    // Never replaces an existing file. Survives a power cut only once the
+    // folder is synced.
     virtual bool rename(const QString& from, const QString& to);
     virtual bool makeFolder(const QString& path);
+    // Puts the folder's renames and new files on the disk; false when the
+    // system refuses.
+    virtual bool syncFolder(const QString& path);
+    // The whole file through a temporary file (synced) and a rename.
+    virtual bool writeAtomically(const QString& path, const QByteArray& contents);
 };
 
 // The file could not be chosen without risking the data in it.

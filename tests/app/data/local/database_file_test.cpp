@@ -5,10 +5,15 @@
 #include "data/local/database_file.h"
 #include "data/local/products_table.h"
 #include "local_database_fixture.h"
+#include "power_cut_file_system.h"
+#include "sql/sql_error.h"
 #include "sql/sql_session.h"
+#include "support/power_cut_vfs.h"
 
 using namespace tillora;
+using tillora::test::CutMode;
 using tillora::test::LocalDatabaseFolder;
+using tillora::test::PowerCut;
 using tillora::test::runTask;
 
 namespace {
@@ -166,4 +171,59 @@ TEST(DatabaseFileTest, LogWithoutItsMainFileIsNeverJoinedToTheMovedFile)
     auto db = folder.open(QStringLiteral("north-1"));
     EXPECT_EQ(runTask(productNames(db)), QStringList{"espresso"});
     EXPECT_TRUE(folder.exists("tillora.sqlite"));
+}
+
+// The power goes off after each step of the first move, of the first write
+// to the moved file and of its close. Whatever the disk kept of what was not
+// yet synced (nothing, or in the torn mode each combination of the renames),
+// the next start opens one whole file: the row that was only in the old log
+// is there, and so is the row written after the move when its write returned.
+TEST(DatabaseFileTest, PowerCutAtAnyStepOfTheMoveLeavesTheOldFileOrTheNewOneWhole)
+{
+    for (CutMode mode : {CutMode::dropUnsynced, CutMode::keepSomeTorn}) {
+        bool cutCame = true;
+        for (unsigned cutAfter = 1; cutCame; ++cutAfter) {
+            for (unsigned survivors = 0; survivors < (mode == CutMode::dropUnsynced ? 1u : 8u); ++survivors) {
+                SCOPED_TRACE(testing::Message() << test::cutModeName(mode) << ", cut after step " << cutAfter
+                                                << ", survivors " << survivors);
+                LocalDatabaseFolder folder;
+                writeLegacyFileWithRowsInTheLog(folder, "tillora.sqlite", "logged");
+                PowerCut power(mode, cutAfter * 8 + survivors);
+                test::PowerCutVfs vfs(power);
+                auto files = std::make_shared<test::PowerCutFileSystem>(power);
+                files->setSurvivors(survivors);
+                power.cutAfter(cutAfter);
+                auto options = openConnection(folder.location(QStringLiteral("north-1"), files));
+                options.vfs = vfs.name();
+                auto db = std::make_shared<AppDatabase>(std::move(options));
+                bool written = false;
+                try {
+                    runTask(db->sql().run([](sql::SqlSession& s) {
+                        s.execute(QStringLiteral("INSERT INTO products (uuid, name, updated_at_local, sync_status) "
+                                                 "VALUES ('after', 'after', '2025-01-02T10:00:00.000Z', 'synced')"));
+                    }));
+                    written = true;
+                } catch (const sql::SqlError&) {
+                    // The disk went away under SQLite.
+                } catch (const DatabaseFileError&) {
+                    // The move could neither go on nor be undone.
+                }
+                runTask(db->close());
+                cutCame = power.isOff();
+                power.cutNow();  // also when every step was done
+                power.restore();
+
+                auto next = folder.open(QStringLiteral("north-1"));
+                const QStringList names = runTask(productNames(next));
+                EXPECT_TRUE(names.contains("logged")) << names.join(", ").toStdString();
+                if (written)
+                    EXPECT_TRUE(names.contains("after")) << "a write that returned was lost";
+                EXPECT_EQ(runTask(next->sql().run([](sql::SqlSession& s) {
+                              return std::get<QString>(s.selectOne(QStringLiteral("PRAGMA integrity_check"))->at(0));
+                          })),
+                          "ok");
+                runTask(next->close());
+            }
+        }
+    }
 }
