@@ -18,11 +18,6 @@ namespace {
 const QString pendingOrders =
     QStringLiteral("WHERE \"sync_status\" = 'pending_push' AND \"deleted_at\" IS NULL ORDER BY \"order_date\" ");
 
-QString newUuid()
-{
-    return QUuid::createUuid().toString(QUuid::WithoutBraces);
-}
-
 std::vector<OrderRow> selectPending(sql::SqlSession& s, bool newestFirst)
 {
     // Sales with the same order_date text keep the order they were stored in.
@@ -141,9 +136,22 @@ QString OrderRepository::serverDateTime(const QDateTime& value)
              twoDigits(time.minute()), twoDigits(time.second()));
 }
 
+QString OrderRepository::newUuid() const
+{
+    return makeUuid_ ? makeUuid_() : QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
 QCoro::Task<OrderRow> OrderRepository::createSale(NewSale sale) const
 {
+    // Every id is made here, before the wait: the repository may be gone by
+    // the time the transaction runs.
     const QString orderUuid = newUuid();
+    std::vector<QString> lineUuids;
+    for (std::size_t i = 0; i < sale.lines.size(); ++i)
+        lineUuids.push_back(newUuid());
+    std::vector<QString> tenderUuids;
+    for (std::size_t i = 0; i < sale.tenders.size(); ++i)
+        tenderUuids.push_back(newUuid());
     const QDateTime now = Clock::current().now();
     double subtotal = 0.0;
     for (const auto& line : sale.lines)
@@ -181,8 +189,9 @@ QCoro::Task<OrderRow> OrderRepository::createSale(NewSale sale) const
                                .customerName = sale.customerName,
                                .updatedAtLocal = now,
                                .syncStatus = SyncStatus::pendingPush});
-        for (const auto& line : sale.lines) {
-            orderItemsTable.insert(s, OrderItemsCompanion{.uuid = newUuid(),
+        for (std::size_t i = 0; i < sale.lines.size(); ++i) {
+            const NewSaleLine& line = sale.lines[i];
+            orderItemsTable.insert(s, OrderItemsCompanion{.uuid = lineUuids[i],
                                                           .orderUuid = orderUuid,
                                                           .productUuid = line.productUuid,
                                                           .name = line.name,
@@ -191,8 +200,9 @@ QCoro::Task<OrderRow> OrderRepository::createSale(NewSale sale) const
                                                           .tax = line.tax,
                                                           .total = line.quantity * line.unitPrice + line.tax});
         }
-        for (const auto& tender : sale.tenders) {
-            paymentsTable.insert(s, PaymentsCompanion{.uuid = newUuid(),
+        for (std::size_t i = 0; i < sale.tenders.size(); ++i) {
+            const NewSaleTender& tender = sale.tenders[i];
+            paymentsTable.insert(s, PaymentsCompanion{.uuid = tenderUuids[i],
                                                       .orderUuid = orderUuid,
                                                       .method = tender.method,
                                                       .amount = tender.amount,

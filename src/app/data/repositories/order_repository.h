@@ -41,7 +41,15 @@ struct NewSale {
 // order number, pending until the cloud accepts them.
 class OrderRepository {
 public:
-    explicit OrderRepository(std::shared_ptr<AppDatabase> database) : database_(std::move(database)) {}
+    // Makes the UUID v4 text of each row the repository adds. Tests give a
+    // seeded one so that a run repeats exactly: the ids decide where in the
+    // file each row goes.
+    using UuidMaker = std::function<QString()>;
+
+    explicit OrderRepository(std::shared_ptr<AppDatabase> database, UuidMaker makeUuid = {})
+        : database_(std::move(database)), makeUuid_(std::move(makeUuid))
+    {
+    }
 
     // Stores the sale, its lines and tenders, and takes its order serial, all
     // in one transaction: either everything is stored and the serial used, or
@@ -81,7 +89,10 @@ public:
     const std::shared_ptr<AppDatabase>& database() const { return database_; }
 
 private:
+    QString newUuid() const;
+
     std::shared_ptr<AppDatabase> database_;
+    UuidMaker makeUuid_;
 };
 
 }  // namespace tillora
