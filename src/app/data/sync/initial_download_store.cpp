@@ -6,9 +6,13 @@
 
 #include "data/support_folder.h"
 #include "data/tenant_store.h"
-#include "files/atomic_file.h"
 
 namespace tillora {
+
+InitialDownloadStore::InitialDownloadStore(std::shared_ptr<DatabaseFileSystem> files)
+    : files_(files ? std::move(files) : std::make_shared<DatabaseFileSystem>())
+{
+}
 
 QString InitialDownloadStore::markerName(const QString& restaurantCode, std::optional<qint64> branchId)
 {
@@ -30,14 +34,22 @@ QString InitialDownloadStore::pathOf(const QString& restaurantCode, std::optiona
 
 QCoro::Task<bool> InitialDownloadStore::isDone(QString restaurantCode, std::optional<qint64> branchId) const
 {
-    co_return QFileInfo::exists(pathOf(restaurantCode, branchId));
+    co_return files_->exists(pathOf(restaurantCode, branchId));
 }
 
 QCoro::Task<> InitialDownloadStore::markDone(QString restaurantCode, std::optional<qint64> branchId) const
 {
     const QString path = pathOf(restaurantCode, branchId);
-    if (!writeFileAtomically(path, QByteArrayLiteral("1")))
+    const QString folder = QFileInfo(path).absolutePath();
+    // The products are on the disk once their commits return; the caches
+    // beside the marker came by renames, durable only with their folder. The
+    // first sync puts them there, so a power cut can't keep the marker
+    // without them; the second puts the marker there before the till moves
+    // on. A folder the system won't sync is left as the system keeps it.
+    files_->syncFolder(folder);
+    if (!files_->writeAtomically(path, QByteArrayLiteral("1")))
         throw std::runtime_error("could not write " + path.toStdString());
+    files_->syncFolder(folder);
     co_return;
 }
 

@@ -2,12 +2,16 @@
 
 #include <QDir>
 
+#include "app/data/local/power_cut_file_system.h"
 #include "app/data/sync/sync_pass_fixture.h"
 #include "data/sync/initial_download_store.h"
 #include "data/sync/initial_sync.h"
+#include "support/power_cut_vfs.h"
 
 using namespace tillora;
 using namespace tillora::cloud;
+using tillora::test::CutMode;
+using tillora::test::PowerCut;
 using tillora::test::runTask;
 
 namespace {
@@ -116,3 +120,59 @@ TEST_F(InitialSyncTest, ALostLinkAtTheProductsFailsTheRunAndKeepsWhatWasSaved)
 }
 
 }  // namespace
+
+// The power goes off after each disk step of the first download (products
+// stored through the power-cut disk) and of the marker that follows it, in
+// both modes. A marker that is on the disk afterwards stands for every
+// product, and a marker whose write returned is on the disk.
+TEST_F(InitialSyncTest, PowerCutNeverKeepsTheMarkerWithoutItsProductsNorLosesAWrittenOne)
+{
+    seedProducts(5);
+    const QString marker = folder.filePath(InitialDownloadStore::markerName(QStringLiteral("demo"), 2));
+    for (CutMode mode : {CutMode::dropUnsynced, CutMode::keepSomeTorn}) {
+        bool cutCame = true;
+        for (unsigned cutAfter = 1; cutCame; ++cutAfter) {
+            SCOPED_TRACE(testing::Message() << test::cutModeName(mode) << ", cut after step " << cutAfter);
+            QFile::remove(marker);
+            test::LocalDatabaseFolder disk;
+            {
+                auto made = disk.open(QStringLiteral("demo"));  // the empty tables, on the real disk
+                runTask(made->sql().run([](sql::SqlSession&) {}));
+                runTask(made->close());
+            }
+            PowerCut power(mode, cutAfter);
+            test::PowerCutVfs vfs(power);
+            auto files = std::make_shared<test::PowerCutFileSystem>(power);
+            auto options = openConnection(disk.location(QStringLiteral("demo"), files));
+            options.vfs = vfs.name();
+            database = std::make_shared<AppDatabase>(std::move(options));
+            makeContainer(cloud.apiBaseUrl());
+            power.cutAfter(cutAfter);
+
+            bool marked = false;
+            try {
+                auto run = container->read(initialSyncProvider)->run(2, {});
+                runTask(std::move(run));
+                runTask(InitialDownloadStore(files).markDone(QStringLiteral("demo"), 2));
+                // What returns after the cut nobody sees: the till went down with it.
+                marked = !power.isOff();
+            } catch (const std::runtime_error& e) {
+                // The database's errors and the marker's failed write.
+                if (!power.isOff())
+                    ADD_FAILURE() << "failed with the power on: " << e.what();
+            }
+            container.reset();
+            runTask(database->close());
+            cutCame = power.isOff();
+            power.cutNow();
+            power.restore();
+
+            const bool markerKept = QFile::exists(marker);
+            if (marked)
+                EXPECT_TRUE(markerKept) << "the marker was written, then lost";
+            if (markerKept)
+                EXPECT_EQ(disk.integer(fileName(), QStringLiteral("SELECT COUNT(*) FROM products")), 5)
+                    << "the marker is on the disk without every product";
+        }
+    }
+}
