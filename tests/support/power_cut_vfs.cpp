@@ -1,6 +1,7 @@
 #include "support/power_cut_vfs.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <new>
 #include <vector>
@@ -76,6 +77,24 @@ int fileClose(sqlite3_file* f)
     return code;
 }
 
+// Keeps `change` with the file's size before it and the bytes of [from, to)
+// it replaces (as far as the file reaches).
+int record(File& file, Change change, sqlite3_int64 from, sqlite3_int64 to)
+{
+    sqlite3_file* real = file.real;
+    if (int code = real->pMethods->xFileSize(real, &change.sizeBefore); code != SQLITE_OK)
+        return code;
+    const sqlite3_int64 replaced = std::min(to, change.sizeBefore) - from;
+    if (replaced > 0) {
+        change.before.resize(static_cast<qsizetype>(replaced));
+        if (int code = real->pMethods->xRead(real, change.before.data(), static_cast<int>(replaced), from);
+            code != SQLITE_OK)
+            return code;
+    }
+    file.record->unsynced.push_back(std::move(change));
+    return SQLITE_OK;
+}
+
 int fileRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset)
 {
     auto lock = powerOf(f).hold();
@@ -95,17 +114,9 @@ int fileWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 off
     if (file->record) {
         Change change;
         change.offset = offset;
-        if (int code = real->pMethods->xFileSize(real, &change.sizeBefore); code != SQLITE_OK)
-            return code;
         change.after = QByteArray(static_cast<const char*>(buffer), amount);
-        const sqlite3_int64 replaced = std::min<sqlite3_int64>(offset + amount, change.sizeBefore) - offset;
-        if (replaced > 0) {
-            change.before.resize(static_cast<qsizetype>(replaced));
-            if (int code = real->pMethods->xRead(real, change.before.data(), static_cast<int>(replaced), offset);
-                code != SQLITE_OK)
-                return code;
-        }
-        file->record->unsynced.push_back(std::move(change));
+        if (int code = record(*file, std::move(change), offset, offset + amount); code != SQLITE_OK)
+            return code;
     }
     const int code = real->pMethods->xWrite(real, buffer, amount, offset);
     if (file->record)
@@ -125,16 +136,9 @@ int fileTruncate(sqlite3_file* f, sqlite3_int64 size)
         Change change;
         change.truncation = true;
         change.offset = size;
-        if (int code = real->pMethods->xFileSize(real, &change.sizeBefore); code != SQLITE_OK)
+        if (int code = record(*file, std::move(change), size, std::numeric_limits<sqlite3_int64>::max());
+            code != SQLITE_OK)
             return code;
-        if (change.sizeBefore > size) {
-            change.before.resize(static_cast<qsizetype>(change.sizeBefore - size));
-            if (int code = real->pMethods->xRead(real, change.before.data(), static_cast<int>(change.before.size()),
-                                                 size);
-                code != SQLITE_OK)
-                return code;
-        }
-        file->record->unsynced.push_back(std::move(change));
     }
     const int code = real->pMethods->xTruncate(real, size);
     if (file->record)

@@ -96,9 +96,14 @@ QCoro::Task<StoredState> readStored(std::shared_ptr<AppDatabase> db)
     co_return co_await db->sql().run([](sql::SqlSession& s) {
         StoredState state;
         state.integrity = std::get<QString>(s.selectOne(QStringLiteral("PRAGMA integrity_check"))->at(0));
+        // Counted per order in one pass each: lines and tenders have no index
+        // on their order, and the long power-cut run reads thousands of sales.
         const auto rows = s.select(QStringLiteral(
-            "SELECT o.uuid, o.register_checkout, (SELECT COUNT(*) FROM order_items i WHERE i.order_uuid = o.uuid), "
-            "(SELECT COUNT(*) FROM payments p WHERE p.order_uuid = o.uuid) FROM orders o"));
+            "SELECT o.uuid, o.register_checkout, COALESCE(i.n, 0), COALESCE(p.n, 0) FROM orders o "
+            "LEFT JOIN (SELECT order_uuid, COUNT(*) AS n FROM order_items GROUP BY order_uuid) i "
+            "ON i.order_uuid = o.uuid "
+            "LEFT JOIN (SELECT order_uuid, COUNT(*) AS n FROM payments GROUP BY order_uuid) p "
+            "ON p.order_uuid = o.uuid"));
         for (const auto& row : rows) {
             const QString uuid = std::get<QString>(row.at(0));
             state.orders.insert(uuid);
