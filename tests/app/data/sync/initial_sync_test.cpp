@@ -142,8 +142,8 @@ TEST_F(InitialSyncTest, PowerCutNeverKeepsTheMarkerWithoutItsProductsNorLosesAWr
             }
             PowerCut power(mode, cutAfter);
             test::PowerCutVfs vfs(power);
-            auto files = std::make_shared<test::PowerCutFileSystem>(power);
-            auto options = openConnection(disk.location(QStringLiteral("demo"), files));
+            auto fileSystem = std::make_shared<test::PowerCutFileSystem>(power);
+            auto options = openConnection(disk.location(QStringLiteral("demo"), fileSystem));
             options.vfs = vfs.name();
             database = std::make_shared<AppDatabase>(std::move(options));
             makeContainer(cloud.apiBaseUrl());
@@ -153,7 +153,7 @@ TEST_F(InitialSyncTest, PowerCutNeverKeepsTheMarkerWithoutItsProductsNorLosesAWr
             try {
                 auto run = container->read(initialSyncProvider)->run(2, {});
                 runTask(std::move(run));
-                runTask(InitialDownloadStore(files).markDone(QStringLiteral("demo"), 2));
+                runTask(InitialDownloadStore(fileSystem).markDone(QStringLiteral("demo"), 2));
                 // What returns after the cut nobody sees: the till went down with it.
                 marked = !power.isOff();
             } catch (const std::runtime_error& e) {
@@ -163,6 +163,9 @@ TEST_F(InitialSyncTest, PowerCutNeverKeepsTheMarkerWithoutItsProductsNorLosesAWr
             }
             container.reset();
             runTask(database->close());
+            // This round's database holds its power-cut disk: let it go with
+            // the round. The fixture's own is what the tear-down closes.
+            database = files.open(QStringLiteral("demo"));
             cutCame = power.isOff();
             power.cutNow();
             power.restore();
