@@ -45,13 +45,16 @@ sql::SqlDatabaseOptions openConnection(DatabaseLocation location)
     sql::SqlDatabaseOptions options;
     options.watchDelay = location.watchDelay;
     options.locate = [location](sql::SqlDatabase database) { return locateFile(std::move(database), location); };
-    // synchronous stays at SQLite's default (FULL): a sale must survive a
-    // power cut.
     // The busy timeout comes first: switching a new file to WAL takes a lock
     // too, and without it that one statement would fail at once.
+    // synchronous FULL syncs the log at every commit, so a sale that was
+    // stored survives a power cut (NORMAL loses the last commits). It is
+    // SQLite's usual default, but a library may be built to use NORMAL in WAL
+    // mode, so it is set, not assumed.
     options.setupStatements = {
         QStringLiteral("PRAGMA busy_timeout = 5000;"),
         QStringLiteral("PRAGMA journal_mode = WAL;"),
+        QStringLiteral("PRAGMA synchronous = FULL;"),
         QStringLiteral("PRAGMA foreign_keys = ON;"),
     };
     options.beforeOpen = {

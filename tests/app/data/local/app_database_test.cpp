@@ -134,7 +134,7 @@ TEST(AppDatabaseTest, FreshFileHasAllEightTablesAtVersionNineWithTheSetUpApplied
             out.append(sql::describeValue(s.selectOne(QStringLiteral("PRAGMA %1").arg(pragma))->at(0)));
         return out;
     }));
-    // synchronous 2 is FULL, SQLite's default: a committed sale survives a power cut.
+    // synchronous 2 is FULL: a committed sale survives a power cut.
     EXPECT_EQ(settings, (QStringList{"'wal'", "5000", "1", "2"}));
     runTask(db->close());
 
