@@ -1,33 +1,18 @@
 #include "link_state.h"
 
 #include <chrono>
+#include <stdexcept>
 
 #include <QNetworkInformation>
-#include <QNetworkInterface>
 
 #include "async/clock.h"
+#include "network_interfaces.h"
 
 namespace tillora::platform {
 
 namespace {
 
 using namespace std::chrono_literals;
-
-QString kindOf(QNetworkInterface::InterfaceType type)
-{
-    switch (type) {
-    case QNetworkInterface::Ethernet:
-        return QStringLiteral("ethernet");
-    case QNetworkInterface::Wifi:
-        return QStringLiteral("wifi");
-    case QNetworkInterface::Phonet:
-    case QNetworkInterface::Ieee802154:
-    case QNetworkInterface::SixLoWPAN:
-        return QStringLiteral("mobile");
-    default:
-        return QStringLiteral("other");
-    }
-}
 
 QString kindOf(QNetworkInformation::TransportMedium medium)
 {
@@ -100,15 +85,17 @@ private:
 QStringList linkKindsFromInterfaces()
 {
     QStringList kinds;
-    const auto interfaces = QNetworkInterface::allInterfaces();
+    QList<NetworkInterface> interfaces;
+    try {
+        interfaces = NetworkInterfaceListing::instance().interfaces();
+    } catch (const std::exception&) {
+        // No listing tells nothing about the links: the same as none.
+    }
     for (const auto& interface : interfaces) {
-        const auto flags = interface.flags();
-        if (!flags.testFlag(QNetworkInterface::IsUp) || !flags.testFlag(QNetworkInterface::IsRunning)
-            || flags.testFlag(QNetworkInterface::IsLoopBack) || interface.addressEntries().isEmpty())
+        if (!interface.up || !interface.running || interface.loopback || interface.addresses.isEmpty())
             continue;
-        auto kind = kindOf(interface.type());
-        if (!kinds.contains(kind))
-            kinds.append(kind);
+        if (!kinds.contains(interface.kind))
+            kinds.append(interface.kind);
     }
     if (kinds.isEmpty())
         kinds.append(QStringLiteral("none"));

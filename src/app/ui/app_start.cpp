@@ -18,6 +18,7 @@
 #include "data/support_folder.h"
 #include "data/tenant_base_url.h"
 #include "data/tenant_store.h"
+#include "edge/edge_entrypoint.h"
 #include "plugin_registrar.h"
 #include "ui/app_root.h"
 #include "ui/role_page.h"
@@ -117,8 +118,13 @@ QWidget* bootstrapEdge(const EdgeLaunch& launch)
 {
     Diagnostics::init(DiagnosticsRole::edge);
     eventFailureTag = kUncaughtTag;
-    return new RolePage(QStringLiteral("Edge server"),
-                        QStringLiteral("Port %1").arg(launch.port.value_or(kDefaultEdgePort)));
+    auto edge = startEdge(launch);
+    // The window step: a plain page until the edge's status window, which is
+    // handed the same runtime. The page owns it, so it lives as long as the
+    // process does.
+    auto* page = new RolePage(QStringLiteral("Edge server"), QStringLiteral("Port %1").arg(edge->portShown()));
+    edge.release()->setParent(page);
+    return page;
 }
 
 void recordEventFailure(std::exception_ptr error) noexcept

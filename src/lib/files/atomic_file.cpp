@@ -4,11 +4,17 @@
 
 namespace tillora {
 
-bool writeFileAtomically(const QString& path, const QByteArray& contents)
+bool writeFileAtomically(const QString& path, const QByteArray& contents, FileAccess access)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // The temporary file is narrowed before anything is in it; the rename
+    // keeps its permissions.
+    if (access == FileAccess::ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
     if (file.write(contents) != contents.size()) {
         file.cancelWriting();
         return false;

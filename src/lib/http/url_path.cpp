@@ -1,5 +1,6 @@
 #include "http/url_path.h"
 
+#include <QStringDecoder>
 #include <QUrl>
 
 namespace tillora {
@@ -12,6 +13,40 @@ QString encodePathSegment(const QString& segment)
     if (segment == u"..")
         return QStringLiteral("%2E%2E");
     return QString::fromLatin1(QUrl::toPercentEncoding(segment));
+}
+
+std::optional<QString> decodePathSegment(QByteArrayView segment)
+{
+    const auto hexValue = [](char c) -> int {
+        if (c >= '0' && c <= '9')
+            return c - '0';
+        if (c >= 'a' && c <= 'f')
+            return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F')
+            return c - 'A' + 10;
+        return -1;
+    };
+    QByteArray bytes;
+    bytes.reserve(segment.size());
+    for (qsizetype i = 0; i < segment.size(); ++i) {
+        if (segment[i] != '%') {
+            bytes.append(segment[i]);
+            continue;
+        }
+        if (i + 2 >= segment.size())
+            return std::nullopt;
+        const int high = hexValue(segment[i + 1]);
+        const int low = hexValue(segment[i + 2]);
+        if (high < 0 || low < 0)
+            return std::nullopt;
+        bytes.append(static_cast<char>(high * 16 + low));
+        i += 2;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    return text;
 }
 
 UrlPath& UrlPath::fixed(const QString& part)

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include "json/json.h"
@@ -10,6 +13,11 @@ namespace tillora {
 // One path segment from data, percent-encoded so that "/", "?", "#", "%" and
 // "." or ".." can never change which resource a request names.
 QString encodePathSegment(const QString& segment);
+
+// One path segment as a client sent it, percent-decoded as UTF-8; nothing
+// when an escape is malformed ("%", "%4", "%zz") or the decoded bytes are
+// not UTF-8, so a mangled path is never guessed at.
+std::optional<QString> decodePathSegment(QByteArrayView segment);
 
 // A path relative to an API base, built from fixed parts (written as they
 // stand) and data segments (encoded):

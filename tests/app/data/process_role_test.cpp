@@ -44,6 +44,9 @@ TEST_F(RoleTest, EdgeFromTheArguments)
         {{"--edge", "--port"}, EdgeLaunch{}},
         {{"--edge", "--port", "web"}, EdgeLaunch{}},
         {{"--port", "9001"}, std::nullopt},
+        {{"--edge", "--port=9000"}, EdgeLaunch{}},
+        {{"--edge", "--port", "0"}, EdgeLaunch{0}},
+        {{"--edge", "--port", "9000", "--port", "9001"}, EdgeLaunch{9000}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(edgeArgs(c.arguments), c.expected) << c.arguments.join(' ').toStdString();
@@ -59,10 +62,15 @@ TEST_F(RoleTest, EdgeFromTheEnvironment)
         {"", std::nullopt},     {"0", std::nullopt},        {"false", std::nullopt},
         {"FALSE", std::nullopt}, {"False", std::nullopt},   {"1", EdgeLaunch{1}},
         {"9100", EdgeLaunch{9100}}, {" 9100 ", EdgeLaunch{9100}}, {"yes", EdgeLaunch{}},
+        {"true", EdgeLaunch{}},  {"TRUE", EdgeLaunch{}},   {"fAlSe", std::nullopt},
     };
     for (const auto& c : cases) {
         ScopedEnv edge("TILLORA_EDGE", c.value);
         EXPECT_EQ(edgeArgs({}), c.expected) << '"' << c.value.toStdString() << '"';
+    }
+    {
+        ScopedEnv edge("TILLORA_EDGE", "true");
+        EXPECT_EQ(edgeArgs({"--port", "9000"}), EdgeLaunch{}) << "without --edge the port argument is not read";
     }
     ScopedEnv edge("TILLORA_EDGE", "9100");
     EXPECT_EQ(edgeArgs({"--edge", "--port", "7000"}), EdgeLaunch{7000}) << "the arguments come first";

@@ -4,7 +4,7 @@
 #include "cloud/multipart_form.h"
 #include "cloud/server_sent_events.h"
 #include "cloud/standin_cloud.h"
-#include "lib/http/raw_http_client.h"
+#include "support/raw_http_client.h"
 
 using namespace tillora;
 using namespace tillora::cloud;

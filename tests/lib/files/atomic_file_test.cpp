@@ -40,3 +40,23 @@ TEST(AtomicFileTest, SafeFileNames)
     for (const auto& c : cases)
         EXPECT_EQ(isSafeFileName(QString::fromUtf8(c.name)), c.safe) << c.name;
 }
+
+TEST(AtomicFileTest, OwnerOnlyFilesAreNarrowedEvenOverAWiderOne)
+{
+    QTemporaryDir dir;
+    const QString fresh = dir.filePath(QStringLiteral("fresh.pem"));
+    const QString wider = dir.filePath(QStringLiteral("wider.pem"));
+    ASSERT_TRUE(writeFileAtomically(wider, "old"));
+    ASSERT_TRUE(QFile::setPermissions(wider, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                 QFileDevice::ReadOther));
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    for (const QString& path : {fresh, wider}) {
+        ASSERT_TRUE(writeFileAtomically(path, "secret", FileAccess::ownerOnly)) << path.toStdString();
+        // The user flags mirror the owner's for the file's own user.
+        EXPECT_EQ(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly)
+            << path.toStdString();
+    }
+    ASSERT_TRUE(writeFileAtomically(fresh, "plain"));
+    EXPECT_EQ(QFile::permissions(fresh) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly)
+        << "a later usual write keeps the file's own permissions";
+}

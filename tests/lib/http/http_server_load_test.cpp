@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "http/http_server.h"
-#include "lib/http/raw_http_client.h"
+#include "support/raw_http_client.h"
 #include "support/run_task.h"
 
 using namespace tillora;

@@ -4,7 +4,7 @@
 
 #include "async/manual_clock.h"
 #include "http/http_server.h"
-#include "lib/http/raw_http_client.h"
+#include "support/raw_http_client.h"
 #include "support/run_task.h"
 #include "tls/self_signed_certificate.h"
 

@@ -168,21 +168,6 @@ QString limitText(FailureKind kind, const ApiClientLimits& limits)
     }
 }
 
-// https, or http to this machine (a cloud for tests and local runs): a till
-// must not send its token in the clear over a network.
-QString refusalOf(const QString& baseUrl)
-{
-    const QUrl url(baseUrl, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && !url.host().isEmpty()) {
-        if (scheme == u"https")
-            return {};
-        if (scheme == u"http" && QHostAddress(url.host()).isLoopback())
-            return {};
-    }
-    return QStringLiteral("The restaurant's address must use https (it is \"%1\")").arg(baseUrl);
-}
-
 // Errors of the connection itself, as opposed to a reply with a status.
 bool isTransportError(QNetworkReply::NetworkError error)
 {
@@ -473,6 +458,21 @@ QCoro::Task<Json> bodyOf(QCoro::Task<ApiReply> reply)
 
 }  // namespace
 
+// https, or http to this machine (a cloud for tests and local runs): a till
+// must not send its token in the clear over a network.
+QString baseUrlRefusal(const QString& baseUrl)
+{
+    const QUrl url(baseUrl, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    if (url.isValid() && !url.host().isEmpty()) {
+        if (scheme == u"https")
+            return {};
+        if (scheme == u"http" && QHostAddress(url.host()).isLoopback())
+            return {};
+    }
+    return QStringLiteral("The restaurant's address must use https (it is \"%1\")").arg(baseUrl);
+}
+
 Json unwrapReply(Json reply)
 {
     if (reply.is_object()) {
@@ -500,7 +500,7 @@ ApiClient::ApiClient(QString baseUrl, QString languageCode, std::optional<QStrin
                      TokenReader tokenReader, ApiClientLimits limits)
     : shared_(std::make_shared<Shared>())
 {
-    shared_->refusal = refusalOf(baseUrl);
+    shared_->refusal = baseUrlRefusal(baseUrl);
     shared_->baseUrl = std::move(baseUrl);
     shared_->language = languageCode.toUtf8();
     if (restaurantCode && !restaurantCode->isEmpty())

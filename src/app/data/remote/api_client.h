@@ -53,6 +53,11 @@ struct ApiReply {
     Form form = Form::empty;
 };
 
+// Why a base URL may not carry a token: empty when it is https, or http to a
+// loopback address (a cloud on this machine, for tests and local runs); else
+// the text every call fails with, before any request leaves.
+QString baseUrlRefusal(const QString& baseUrl);
+
 // The till's one way to the restaurant's cloud REST API. Every failure of a
 // call is an ApiException. Paths are relative to the base URL without a
 // leading "/"; build those with data in them with UrlPath. A query is a JSON

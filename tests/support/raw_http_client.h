@@ -49,6 +49,12 @@ public:
     }
 
     bool connected() const { return socket_->state() == QAbstractSocket::ConnectedState; }
+    // The certificate the server presented over TLS; null over plain TCP.
+    QSslCertificate peerCertificate() const
+    {
+        const auto* secure = qobject_cast<const QSslSocket*>(socket_.get());
+        return secure ? secure->peerCertificate() : QSslCertificate();
+    }
 
     void send(const QByteArray& bytes)
     {

@@ -1,0 +1,48 @@
+#include "edge/edge_entrypoint.h"
+
+#include <exception>
+
+#include "data/diagnostics.h"
+
+namespace tillora {
+
+int EdgeRuntime::portShown() const
+{
+    if (server) {
+        if (const auto bound = server->boundPort())
+            return *bound;
+    }
+    return kDefaultEdgePort;
+}
+
+std::unique_ptr<EdgeRuntime> startEdge(const EdgeLaunch& launch)
+{
+    auto edge = std::make_unique<EdgeRuntime>();
+    edge->identity = EdgeIdentity::loadOrCreate();
+    edge->tls = EdgeTls::loadOrCreate(QStringLiteral("Corvath Edge ") + edge->identity.edgeId);
+    edge->devices = EdgeDeviceStore::load();
+    edge->branch = EdgeBranchConfig::load();
+    if (!edge->branch) {
+        Diagnostics::note(QStringLiteral("edge: no branch configuration — read endpoints will report not_configured"));
+    } else if (const QString refusal = edge->branch->cloudBaseUrlRefusal(); !refusal.isEmpty()) {
+        // The tokens would travel in the clear: every cloud call answers as
+        // unreachable, while the tablets' routes keep working.
+        Diagnostics::note(QStringLiteral("edge: cloud calls are off, nothing is sent to the cloud: ") + refusal);
+    }
+    // The order store is loaded here for the configured branch, then the
+    // staff sessions with their expired ones pruned (their issues fill this).
+
+    const int port = launch.port.value_or(kDefaultEdgePort);
+    edge->server = std::make_unique<EdgeServer>(edge->identity, edge->devices, edge->pairing, edge->tls, port,
+                                                edge->branch, EdgeRoutes{});
+    try {
+        edge->server->start();
+    } catch (const std::exception&) {
+        // The window still opens and shows the server as not running.
+        Diagnostics::record(std::current_exception(), std::nullopt, QStringLiteral("edge-start"));
+    }
+    edge->preferences = EdgePreferences::load();
+    return edge;
+}
+
+}  // namespace tillora
