@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QTcpServer>
 
 #include "data/branch_store.h"
 #include "data/diagnostics.h"
@@ -13,6 +14,7 @@
 #include "data/pos/photo_cache.h"
 #include "data/printing/initial_printers_provider.h"
 #include "data/tenant_store.h"
+#include "edge/edge_entrypoint.h"
 #include "support/scoped_env.h"
 #include "support/screenshot.h"
 #include "support/temp_support_folder.h"
@@ -114,15 +116,23 @@ TEST_F(AppStartTest, CustomerDisplayTakesItsLaunchUncheckedAndReadsNoFile)
 TEST_F(AppStartTest, EdgeLogsAsEdge)
 {
     DecidedSupportFolder folder;
-    std::unique_ptr<QWidget> page(startApplication({"--edge", "--port", "9443"}, {}));
+    std::unique_ptr<QWidget> page(startApplication({"--edge", "--port", "0"}, {}));
     ASSERT_NE(qobject_cast<RolePage*>(page.get()), nullptr);
     EXPECT_EQ(text(page.get(), "plain_page_title"), QStringLiteral("Edge server"));
-    EXPECT_EQ(text(page.get(), "plain_page_detail"), QStringLiteral("Port 9443"));
+    // The page owns the running edge and shows the port it is bound to.
+    auto* edge = page->findChild<EdgeRuntime*>();
+    ASSERT_NE(edge, nullptr);
+    ASSERT_TRUE(edge->server->boundPort());
+    EXPECT_EQ(text(page.get(), "plain_page_detail"), QStringLiteral("Port %1").arg(*edge->server->boundPort()));
     EXPECT_EQ(Diagnostics::role(), DiagnosticsRole::edge);
     EXPECT_EQ(Diagnostics::logPath(), folder.filePath("tillora-edge-diagnostics.log"));
 
-    std::unique_ptr<QWidget> byDefault(startApplication({"--edge"}, {}));
-    EXPECT_EQ(text(byDefault.get(), "plain_page_detail"), QStringLiteral("Port 8788"));
+    // Not bound (the port is taken): the default port, as the pairing payload shows it.
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::AnyIPv4, 0));
+    std::unique_ptr<QWidget> unbound(
+        startApplication({"--edge", "--port", QString::number(holder.serverPort())}, {}));
+    EXPECT_EQ(text(unbound.get(), "plain_page_detail"), QStringLiteral("Port 8788"));
 }
 
 TEST_F(AppStartTest, BlockedFolderRunsOnlyTheBlockedAppAndWritesNothing)
