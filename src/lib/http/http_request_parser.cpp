@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "http/hex_digit.h"
+
 namespace tillora {
 
 namespace {
@@ -38,17 +40,6 @@ bool parseDecimal(const QByteArray& text, qint64& out)
     }
     out = value;
     return true;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
@@ -277,7 +268,7 @@ bool HttpRequestParser::readChunkSize()
         return fail(400, QStringLiteral("malformed chunk size"));
     qint64 size = 0;
     for (char c : digits) {
-        const int digit = hexDigit(c);
+        const int digit = hexDigitValue(c);
         if (digit < 0)
             return fail(400, QStringLiteral("malformed chunk size"));
         size = size * 16 + digit;

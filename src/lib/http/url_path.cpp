@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QUrl>
 
+#include "http/hex_digit.h"
+
 namespace tillora {
 
 QString encodePathSegment(const QString& segment)
@@ -17,15 +19,6 @@ QString encodePathSegment(const QString& segment)
 
 std::optional<QString> decodePathSegment(QByteArrayView segment)
 {
-    const auto hexValue = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F')
-            return c - 'A' + 10;
-        return -1;
-    };
     QByteArray bytes;
     bytes.reserve(segment.size());
     for (qsizetype i = 0; i < segment.size(); ++i) {
@@ -35,8 +28,8 @@ std::optional<QString> decodePathSegment(QByteArrayView segment)
         }
         if (i + 2 >= segment.size())
             return std::nullopt;
-        const int high = hexValue(segment[i + 1]);
-        const int low = hexValue(segment[i + 2]);
+        const int high = hexDigitValue(segment[i + 1]);
+        const int low = hexDigitValue(segment[i + 2]);
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes.append(static_cast<char>(high * 16 + low));

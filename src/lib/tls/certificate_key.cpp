@@ -7,17 +7,15 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 
+#include "tls/openssl_handles.h"
+
 namespace tillora {
 
 namespace {
 
-template <class T, void (*Free)(T*)>
-struct Deleter {
-    void operator()(T* p) const { Free(p); }
-};
-using KeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
-using CertPtr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
+using openssl::BioPtr;
+using openssl::CertPtr;
+using openssl::KeyPtr;
 
 BioPtr readOnlyBio(const QByteArray& bytes)
 {
