@@ -28,16 +28,10 @@ std::optional<qint64> integerOf(const Json& value)
 
 std::optional<QString> textOf(const Json& object, const char* key)
 {
-    const auto found = object.find(key);
-    if (found == object.end() || !found->is_string())
+    const Json& member = jsonMember(object, key);
+    if (!member.is_string())
         return std::nullopt;
-    return fromUtf8(found->get<std::string>());
-}
-
-std::optional<qint64> integerAt(const Json& object, const char* key)
-{
-    const auto found = object.find(key);
-    return found == object.end() ? std::nullopt : integerOf(*found);
+    return fromUtf8(member.get<std::string>());
 }
 
 }  // namespace
@@ -60,7 +54,7 @@ std::optional<EdgeBranchConfig> EdgeBranchConfig::fromJson(const Json& value)
         return std::nullopt;
     EdgeBranchConfig config;
     const auto tenant = textOf(value, "tenant_slug");
-    const auto branch = integerAt(value, "branch_id");
+    const auto branch = integerOf(jsonMember(value, "branch_id"));
     const auto cloudToken = textOf(value, "cloud_token");
     if (!tenant || tenant->isEmpty() || !branch || *branch <= 0 || !cloudToken || cloudToken->isEmpty())
         return std::nullopt;
@@ -69,7 +63,7 @@ std::optional<EdgeBranchConfig> EdgeBranchConfig::fromJson(const Json& value)
     config.cloudToken = *cloudToken;
     if (auto edgeToken = textOf(value, "edge_token"); edgeToken && !edgeToken->isEmpty())
         config.edgeToken = std::move(edgeToken);
-    if (auto registerId = integerAt(value, "register_id"); registerId && *registerId >= 1)
+    if (auto registerId = integerOf(jsonMember(value, "register_id")); registerId && *registerId >= 1)
         config.registerId = registerId;
     config.baseUrlTemplate = textOf(value, "base_url_template");
     return config;

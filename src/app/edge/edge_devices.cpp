@@ -30,21 +30,13 @@ Json EdgeDevice::toPublicJson() const
 
 std::optional<EdgeDevice> EdgeDevice::fromJson(const Json& value)
 {
-    if (!value.is_object())
+    const Json& id = jsonMember(value, "device_id");
+    const Json& hash = jsonMember(value, "token_hash");
+    const auto pairedAt = edgeTimeFromJson(jsonMember(value, "paired_at"));
+    if (!id.is_string() || !hash.is_string() || !pairedAt)
         return std::nullopt;
-    const auto id = value.find("device_id");
-    const auto hash = value.find("token_hash");
-    const auto paired = value.find("paired_at");
-    if (id == value.end() || !id->is_string() || hash == value.end() || !hash->is_string() || paired == value.end())
-        return std::nullopt;
-    const auto pairedAt = edgeTimeFromJson(*paired);
-    if (!pairedAt)
-        return std::nullopt;
-    EdgeDevice device{fromUtf8(id->get<std::string>()), jsonText(value.value("name", Json())),
-                      fromUtf8(hash->get<std::string>()), *pairedAt, std::nullopt};
-    if (const auto revoked = value.find("revoked_at"); revoked != value.end())
-        device.revokedAt = edgeTimeFromJson(*revoked);
-    return device;
+    return EdgeDevice{fromUtf8(id.get<std::string>()), jsonText(jsonMember(value, "name")),
+                      fromUtf8(hash.get<std::string>()), *pairedAt, edgeTimeFromJson(jsonMember(value, "revoked_at"))};
 }
 
 EdgeDeviceStore EdgeDeviceStore::load()

@@ -26,18 +26,15 @@ QDateTime edgeNow()
 
 std::optional<EdgeIdentity> EdgeIdentity::fromJson(const Json& value)
 {
-    if (!value.is_object())
+    const Json& id = jsonMember(value, "edge_id");
+    if (!id.is_string() || id.get<std::string>().empty())
         return std::nullopt;
-    const auto id = value.find("edge_id");
-    const auto created = value.find("created_at");
-    if (id == value.end() || !id->is_string() || id->get<std::string>().empty() || created == value.end())
-        return std::nullopt;
-    auto createdAt = edgeTimeFromJson(*created);
+    auto createdAt = edgeTimeFromJson(jsonMember(value, "created_at"));
     if (!createdAt)
         return std::nullopt;
-    EdgeIdentity identity{fromUtf8(id->get<std::string>()), *createdAt, std::nullopt};
-    if (const auto branch = value.find("branch_id"); branch != value.end() && branch->is_number_integer())
-        identity.branchId = branch->get<qint64>();
+    EdgeIdentity identity{fromUtf8(id.get<std::string>()), *createdAt, std::nullopt};
+    if (const Json& branch = jsonMember(value, "branch_id"); branch.is_number_integer())
+        identity.branchId = branch.get<qint64>();
     return identity;
 }
 

@@ -18,11 +18,9 @@ EdgePreferences EdgePreferences::load()
         Diagnostics::note(QStringLiteral("edge: preferences unreadable — using defaults"));
         return preferences;
     }
-    if (file.value->is_object()) {
-        const QString language = jsonText(file.value->value("language", Json()));
-        if (language == u"en" || language == u"ar")
-            preferences.language = language;
-    }
+    const QString language = jsonText(jsonMember(*file.value, "language"));
+    if (language == u"en" || language == u"ar")
+        preferences.language = language;
     return preferences;
 }
 

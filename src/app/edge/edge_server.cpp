@@ -222,11 +222,11 @@ HttpResponse EdgeServer::claim(const HttpRequest& request)
     if (!body)
         return write(EdgeReply::error(400, "invalid_body"));
     const auto offered = pairing_.current();
-    if (!pairing_.redeem(jsonText(body->value("code", Json()))))
+    if (!pairing_.redeem(jsonText(jsonMember(*body, "code"))))
         return write(EdgeReply::error(403, "invalid_code"));
     PairedDevice paired;
     try {
-        paired = devices_.add(jsonText(body->value("device_name", Json())));
+        paired = devices_.add(jsonText(jsonMember(*body, "device_name")));
     } catch (...) {
         // Nothing was paired: the tablet may claim again with the same code.
         pairing_.reinstate(*offered);

@@ -28,7 +28,7 @@ TEST(QrCodeTest, FinderPatternsSitInThreeCorners)
     ASSERT_TRUE(symbol);
     const int last = symbol->width - 1;
     // Each finder's outer ring is dark, with a light ring inside it.
-    for (const auto [row, column] : {std::pair{0, 0}, std::pair{0, last - 6}, std::pair{last - 6, 0}}) {
+    for (const auto& [row, column] : {std::pair{0, 0}, std::pair{0, last - 6}, std::pair{last - 6, 0}}) {
         EXPECT_TRUE(symbol->isDark(row, column));
         EXPECT_TRUE(symbol->isDark(row + 6, column + 6));
         EXPECT_FALSE(symbol->isDark(row + 1, column + 1));
