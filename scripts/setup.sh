@@ -12,6 +12,7 @@ PACKAGES=(
   xvfb xauth x11-utils xxd libxcb1-dev xdotool imagemagick
   curl openssl zbar-tools
   clang-16 libclang-rt-16-dev llvm-16 g++-mingw-w64-x86-64-posix
+  fonts-liberation fonts-dejavu-core
 )
 
 missing=()

@@ -4,6 +4,7 @@
 
 #include "dialogs/qt_file_dialog_service.h"
 #include "plugin_registrar.h"
+#include "printing/qt_printing_service.h"
 
 namespace tillora {
 
@@ -21,10 +22,15 @@ void registerFileDialogs(platform::PluginRegistrar& registrar)
     registrar.fileDialogs = std::make_shared<platform::QtFileDialogService>();
 }
 
+void registerPrinting(platform::PluginRegistrar& registrar)
+{
+    registrar.printing = std::make_shared<platform::QtPrintingService>();
+}
+
 constexpr Plugin kPlugins[] = {
     {"tillora/connectivity", nullptr},
     {"tillora/file_dialogs", &registerFileDialogs},
-    {"tillora/printing", nullptr},
+    {"tillora/printing", &registerPrinting},
     {"tillora/sqlite", nullptr},
     {"tillora/url_launcher", nullptr},
 };

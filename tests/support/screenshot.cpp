@@ -26,10 +26,32 @@ bool isOneColour(const QImage& image)
 
 }  // namespace
 
-QString saveScreenshot(QWidget* widget, const QString& name)
+static QString screenshotFolder()
 {
     const QString folder = qEnvironmentVariable("TILLORA_SCREENSHOT_DIR", QStringLiteral(TILLORA_SCREENSHOT_DIR));
     QDir().mkpath(folder);
+    return folder;
+}
+
+QString saveImage(const QImage& image, const QString& name)
+{
+    const QString path = screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!image.save(path)) {
+        ADD_FAILURE() << "picture " << name.toStdString() << " could not be written to " << path.toStdString();
+        return path;
+    }
+    const QImage saved(path);
+    EXPECT_FALSE(saved.isNull()) << "picture " << name.toStdString() << " can't be read back";
+    if (saved.isNull())
+        return path;
+    EXPECT_EQ(saved.size(), image.size()) << "picture " << name.toStdString();
+    EXPECT_FALSE(isOneColour(saved)) << "picture " << name.toStdString() << " is one flat colour: nothing drawn";
+    return path;
+}
+
+QString saveScreenshot(QWidget* widget, const QString& name)
+{
+    const QString folder = screenshotFolder();
     if (!widget->isVisible())
         widget->show();
     QApplication::processEvents();

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QImage;
 class QWidget;
 
 namespace tillora::test {
@@ -12,5 +13,9 @@ namespace tillora::test {
 // another size than the widget's, or one flat colour, which is a screen that
 // drew nothing.
 QString saveScreenshot(QWidget* widget, const QString& name);
+
+// The same for a picture that is not a widget (a printed page read back),
+// with the same checks.
+QString saveImage(const QImage& image, const QString& name);
 
 }  // namespace tillora::test

@@ -13,6 +13,7 @@
 #include "data/pos/photo_cache.h"
 #include "data/printing/initial_printers_provider.h"
 #include "data/printing/printer_store.h"
+#include "data/printing/printing_service_provider.h"
 #include "data/process_role.h"
 #include "data/qt_message_log.h"
 #include "data/support_folder.h"
@@ -47,6 +48,8 @@ std::vector<state::Override> runnerOverrides(const TilloraAppLaunch& launch)
     std::vector<state::Override> overrides{platformMessengerProvider.overrideWithValue(launch.messenger)};
     if (launch.plugins && launch.plugins->fileDialogs)
         overrides.push_back(fileDialogsProvider.overrideWithValue(launch.plugins->fileDialogs));
+    if (launch.plugins && launch.plugins->printing)
+        overrides.push_back(printingServiceProvider.overrideWithValue(launch.plugins->printing));
     return overrides;
 }
 

@@ -11,13 +11,14 @@ namespace {
 
 struct ThemeFamily {
     const char* themeName;
+    const char* folder;  // under assets/; the text family shares the receipt font's folder
     const char* fileStem;
     const char* installedName;  // the family name inside the font files
 };
 
 constexpr ThemeFamily kFamilies[] = {
-    {kBrandFamily, "ReadexPro", "Readex Pro"},
-    {kTextFamily, "IBMPlexSansArabic", "IBM Plex Sans Arabic"},
+    {kBrandFamily, "fonts", "ReadexPro", "Readex Pro"},
+    {kTextFamily, "fonts/plex", "IBMPlexSansArabic", "IBM Plex Sans Arabic"},
 };
 
 constexpr const char* kWeights[] = {"Regular", "Medium", "SemiBold", "Bold"};
@@ -30,8 +31,9 @@ bool loadThemeFonts()
         bool all = true;
         for (const ThemeFamily& family : kFamilies) {
             for (const char* weight : kWeights) {
-                const QString file = QStringLiteral("fonts/%1-%2.ttf")
-                                         .arg(QLatin1String(family.fileStem), QLatin1String(weight));
+                const QString file = QStringLiteral("%1/%2-%3.ttf")
+                                         .arg(QLatin1String(family.folder), QLatin1String(family.fileStem),
+                                              QLatin1String(weight));
                 if (QFontDatabase::addApplicationFont(assetPath(file)) < 0)
                     all = false;
             }

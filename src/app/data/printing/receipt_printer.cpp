@@ -64,7 +64,35 @@ E memberOr(const Json& map, const char* key, std::initializer_list<std::pair<con
     return fallback;
 }
 
+Json textOrNull(const std::optional<QString>& text)
+{
+    return text ? Json(text->toStdString()) : Json(nullptr);
+}
+
+Json wholeOrNull(const std::optional<qint64>& value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
 }  // namespace
+
+QString printerRoleName(PrinterRole role)
+{
+    return role == PrinterRole::kitchen ? QStringLiteral("kitchen") : QStringLiteral("cashier");
+}
+
+QString printerConnectionName(PrinterConnection connection)
+{
+    switch (connection) {
+    case PrinterConnection::system:
+        return QStringLiteral("system");
+    case PrinterConnection::dialog:
+        return QStringLiteral("dialog");
+    case PrinterConnection::network:
+        break;
+    }
+    return QStringLiteral("network");
+}
 
 std::optional<PrinterRole> tryParsePrinterRole(const Json& value)
 {
@@ -90,6 +118,20 @@ BackOfficeLink BackOfficeLink::fromJson(const Json& map)
     link.kitchenId = optionalText(map, "kitchenId");
     link.active = truthOr(map, "active", true);
     return link;
+}
+
+Json BackOfficeLink::toJson() const
+{
+    Json map = Json::object();
+    map["id"] = id;
+    map["name"] = textOrNull(name);
+    map["role"] = role ? Json(printerRoleName(*role).toStdString()) : Json(nullptr);
+    map["host"] = textOrNull(host);
+    map["port"] = wholeOrNull(port);
+    map["widthDots"] = wholeOrNull(widthDots);
+    map["kitchenId"] = textOrNull(kitchenId);
+    map["active"] = active;
+    return map;
 }
 
 ReceiptPrinter ReceiptPrinter::fromJson(const Json& map)
@@ -130,6 +172,50 @@ ReceiptPrinter ReceiptPrinter::fromJson(const Json& map)
         printer.backOffice = BackOfficeLink::fromJson(link);
     }
     return printer;
+}
+
+Json ReceiptPrinter::toJson() const
+{
+    Json map = Json::object();
+    map["id"] = id.toStdString();
+    map["name"] = name.toStdString();
+    map["role"] = printerRoleName(role).toStdString();
+    map["connection"] = printerConnectionName(connection).toStdString();
+    map["host"] = textOrNull(host);
+    map["port"] = port;
+    map["printerUrl"] = textOrNull(printerUrl);
+    map["printerName"] = textOrNull(printerName);
+    map["kitchenId"] = textOrNull(kitchenId);
+    map["categoryIds"] = Json::array();
+    for (qint64 category : categoryIds)
+        map["categoryIds"].push_back(category);
+    map["widthDots"] = widthDots;
+    map["active"] = active;
+    map["backOffice"] = backOffice ? backOffice->toJson() : Json(nullptr);
+    return map;
+}
+
+bool ReceiptPrinter::isReachable() const
+{
+    switch (connection) {
+    case PrinterConnection::dialog:
+        return true;
+    case PrinterConnection::network:
+        return host && !host->isEmpty();
+    case PrinterConnection::system:
+        return printerUrl && !printerUrl->isEmpty();
+    }
+    return false;
+}
+
+std::vector<ReceiptPrinter> printersForRole(const std::vector<ReceiptPrinter>& printers, PrinterRole role)
+{
+    std::vector<ReceiptPrinter> chosen;
+    for (const auto& printer : printers) {
+        if (printer.active && printer.role == role && printer.isReachable())
+            chosen.push_back(printer);
+    }
+    return chosen;
 }
 
 }  // namespace tillora

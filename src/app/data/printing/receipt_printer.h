@@ -16,6 +16,10 @@ enum class PrinterConnection { network, system, dialog };
 // also for one that is not text.
 std::optional<PrinterRole> tryParsePrinterRole(const Json& value);
 
+// The member names, as the printer file stores them.
+QString printerRoleName(PrinterRole role);
+QString printerConnectionName(PrinterConnection connection);
+
 // The values a printer was last imported with from the back office.
 struct BackOfficeLink {
     qint64 id = 0;
@@ -28,6 +32,8 @@ struct BackOfficeLink {
     bool active = true;
 
     static BackOfficeLink fromJson(const Json& map);
+    // All eight keys in field order, nulls included.
+    Json toJson() const;
     friend bool operator==(const BackOfficeLink&, const BackOfficeLink&) = default;
 };
 
@@ -49,8 +55,19 @@ struct ReceiptPrinter {
 
     // Throws PrinterFormatError for a field of the wrong kind.
     static ReceiptPrinter fromJson(const Json& map);
+    // All thirteen keys in field order, nulls included.
+    Json toJson() const;
+
+    // A dialog printer always; a network printer with a host, an OS printer
+    // with its identifier (neither trimmed: one blank counts as present).
+    bool isReachable() const;
+
     friend bool operator==(const ReceiptPrinter&, const ReceiptPrinter&) = default;
 };
+
+// The active, reachable printers of exactly `role`, in list order: the
+// printers every print path sends to.
+std::vector<ReceiptPrinter> printersForRole(const std::vector<ReceiptPrinter>& printers, PrinterRole role);
 
 class PrinterFormatError : public std::runtime_error {
 public:

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <functional>
+#include <stdexcept>
+
+#include <QByteArray>
+#include <QSizeF>
+#include <qcoro/qcorotask.h>
+
+namespace tillora::platform {
+
+// One page of a PDF as pixels: 8-bit red, green, blue and alpha (not
+// premultiplied), row after row with no gap between rows.
+struct RasterPage {
+    int width = 0;
+    int height = 0;
+    QByteArray rgba;
+    QSizeF pointSize;  // the page's own size in points
+};
+
+class PdfRasterError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Turns PDF bytes into page images at a resolution in dots per inch.
+class PdfRasterizer {
+public:
+    virtual ~PdfRasterizer() = default;
+
+    // Hands each page to `onPage`, first to last, each on its own turn of
+    // the event loop, and completes after the last. Throws PdfRasterError
+    // when the bytes are not a readable PDF.
+    virtual QCoro::Task<> rasterize(QByteArray pdf, double dpi, std::function<void(RasterPage)> onPage) = 0;
+};
+
+// The rasteriser over QtPdf, the one place that reads PDF files.
+class QtPdfRasterizer final : public PdfRasterizer {
+public:
+    QCoro::Task<> rasterize(QByteArray pdf, double dpi, std::function<void(RasterPage)> onPage) override;
+};
+
+}  // namespace tillora::platform
