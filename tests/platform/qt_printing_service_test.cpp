@@ -77,8 +77,8 @@ TEST(QtPrintingServiceTest, RefusesAJobForAPrinterThatIsNotInstalled)
     EXPECT_THROW(tillora::test::runTask(service.printDirect(twoPagePdf(), QStringLiteral("no such printer"),
                                                             QStringLiteral("Tillora Desk"))),
                  PrintJobRefused);
-    EXPECT_FALSE(tillora::test::runTask(service.paintJob(QByteArray(), *std::make_unique<QPrinter>())))
-        << "not a PDF";
+    QPrinter printer;
+    EXPECT_THROW(tillora::test::runTask(service.paintJob(QByteArray("not a PDF"), printer)), PdfRasterError);
 }
 
 TEST(QtPrintingServiceTest, ACancelledDialogPrintsNothing)

@@ -15,6 +15,32 @@
 
 namespace tillora::platform {
 
+namespace {
+
+// A view over a document of its own. The view lets go of the document
+// before either goes: a document closing under a view that is half torn
+// down tells the view of its status, and the view is no longer there.
+class PdfPreview final : public QPdfView {
+public:
+    PdfPreview(const QByteArray& pdf, QWidget* parent)
+        : QPdfView(parent), buffer_(new QBuffer(this)), document_(new QPdfDocument(this))
+    {
+        buffer_->setData(pdf);
+        buffer_->open(QIODevice::ReadOnly);
+        document_->load(buffer_);
+        setDocument(document_);
+        setPageMode(QPdfView::PageMode::MultiPage);
+        setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    }
+    ~PdfPreview() override { setDocument(nullptr); }
+
+private:
+    QBuffer* buffer_;
+    QPdfDocument* document_;
+};
+
+}  // namespace
+
 QtPrintingService::QtPrintingService(std::shared_ptr<PdfRasterizer> rasterizer) : rasterizer_(std::move(rasterizer)) {}
 
 std::vector<OsPrinter> QtPrintingService::printers() const
@@ -40,12 +66,13 @@ QCoro::Task<bool> QtPrintingService::printDirect(QByteArray pdf, QString printer
 
 QCoro::Task<bool> QtPrintingService::printWithDialog(QByteArray pdf, QString jobName)
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(jobName);
-    // Window-modal over the till; open() returns at once and the answer
-    // comes with finished().
+    // open() returns at once and the answer comes with finished(). The
+    // dialog goes later (not inside its own signal); the printer it points
+    // at stays until it has gone.
     QPointer<QPrintDialog> dialog = new QPrintDialog(printer.get());
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    QObject::connect(dialog.data(), &QObject::destroyed, [keep = printer] { (void)keep; });
     dialog_ = dialog;
     dialog->open();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
@@ -95,16 +122,7 @@ QCoro::Task<bool> QtPrintingService::paintJob(QByteArray pdf, QPrinter& printer)
 
 QWidget* QtPrintingService::createPreview(QByteArray pdf, QWidget* parent)
 {
-    auto* view = new QPdfView(parent);
-    auto* document = new QPdfDocument(view);
-    auto* buffer = new QBuffer(view);
-    buffer->setData(pdf);
-    buffer->open(QIODevice::ReadOnly);
-    document->load(buffer);
-    view->setDocument(document);
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    return view;
+    return new PdfPreview(pdf, parent);
 }
 
 }  // namespace tillora::platform

@@ -62,15 +62,15 @@ TEST(ReceiptLogoTest, OnlyPngJpegAndGifBytesMakeALogo)
 
 TEST(ReceiptLogoTest, RecolouringMakesEveryFillBlackAndDropsTheFirstDefs)
 {
-    const QByteArray svg = R"(<svg><defs>
+    const QByteArray svg = R"svg(<svg><defs>
 <style>.st0{fill:#F00}</style>
 </defs><rect fill="#3D4EF5"/><path class="st12" fill="none"/><circle fill="#fff"/><defs><g/></defs>
-<rect fill="url(#g)"/></svg>)";
+<rect fill="url(#g)"/></svg>)svg";
     EXPECT_EQ(recolourLogoForPrint(svg),
               QByteArray(R"(<svg><rect fill="#000000"/><path fill="#000000" fill="none"/><circle fill="#000000"/>)"
                          R"(<defs><g/></defs>)"
                          "\n"
-                         R"(<rect fill="url(#g)"/></svg>)"));
+                         R"svg(<rect fill="url(#g)"/></svg>)svg"));
 }
 
 QImage drawn(const QByteArray& svg)
