@@ -1,5 +1,6 @@
 #include "pdf_rasterizer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 

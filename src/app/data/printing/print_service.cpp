@@ -35,8 +35,9 @@ struct RasterRun {
 
     void expectNextPage()
     {
-        silence.start(PrintService::kRasterSilenceLimit, [this] { end(std::make_exception_ptr(
-            PrinterDeliveryError("PDF rasterizer did not respond"))); });
+        silence.start(PrintService::kRasterSilenceLimit, [this] {
+            end(std::make_exception_ptr(PrinterDeliveryError("PDF rasterizer did not respond")));
+        });
     }
     void end(std::exception_ptr failure)
     {
@@ -190,6 +191,8 @@ QByteArray PrintService::rasterToEscPos(const platform::RasterPage& page, qint64
     const qint64 height = page.height;
     const qint64 columns = std::max<qint64>(0, std::min(width, widthDots));
     const qint64 rowBytes = (columns + 7) / 8;
+    if (width < 0 || height < 0 || page.rgba.size() < width * height * 4)
+        throw PrinterDeliveryError("a page image holds fewer pixels than its size says");
     const auto* pixels = reinterpret_cast<const unsigned char*>(page.rgba.constData());
     QByteArray out;
     for (qint64 top = 0; top < height; top += kBandRows) {
