@@ -38,8 +38,8 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for spec in $(printf '%s\n' "${needed[@]}" | sort -u); do
-  tarball=$(cd "$work" && npm pack --silent "$spec" | tail -n 1)
+for wanted in $(printf '%s\n' "${needed[@]}" | sort -u); do
+  tarball=$(cd "$work" && npm pack --silent "$wanted" | tail -n 1)
   unpacked="$work/${tarball%.tgz}"
   mkdir -p "$unpacked"
   tar -xzf "$work/$tarball" -C "$unpacked"

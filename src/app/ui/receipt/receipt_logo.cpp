@@ -5,6 +5,7 @@
 
 #include "assets/asset_path.h"
 #include "data/expected_failure.h"
+#include "data/settings/logo_data.h"
 #include "data/settings/settings_api.h"
 
 namespace tillora {
@@ -13,15 +14,10 @@ std::optional<QImage> decodeReceiptLogo(const Json& settings)
 {
     if (!settings.is_object() || !settings.contains("logo_data_base64"))
         return std::nullopt;
-    QString text = jsonText(settings.at("logo_data_base64"));
-    if (text.isEmpty())
+    const auto decoded = decodeLogoData(jsonText(settings.at("logo_data_base64")));
+    if (!decoded || decoded->size() < 4)
         return std::nullopt;
-    if (text.startsWith(QLatin1String("data:")) && text.contains(QLatin1Char(',')))
-        text = text.mid(text.lastIndexOf(QLatin1Char(',')) + 1);
-    const auto decoded = QByteArray::fromBase64Encoding(text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.size() < 4)
-        return std::nullopt;
-    const QByteArray& bytes = decoded.decoded;
+    const QByteArray& bytes = *decoded;
     const auto startsWith = [&bytes](unsigned char first, unsigned char second) {
         return static_cast<unsigned char>(bytes[0]) == first && static_cast<unsigned char>(bytes[1]) == second;
     };

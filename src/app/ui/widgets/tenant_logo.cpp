@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include "data/settings/logo_data.h"
+
 namespace tillora {
 
 namespace {
@@ -28,16 +30,11 @@ TenantLogoChoice chooseTenantLogo(const Json* settings)
     if (path == QLatin1String("/logo.svg") || path == QLatin1String("logo.svg"))
         return {};
     const QString given = textMember(*settings, "logo_data_base64");
-    QString data = given;
-    if (data.startsWith(QLatin1String("data:")) && data.contains(QLatin1Char(',')))
-        data = data.mid(data.lastIndexOf(QLatin1Char(',')) + 1);
-    if (data.isEmpty())
-        return {};
-    const auto decoded = QByteArray::fromBase64Encoding(data.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!decoded || decoded.decoded.isEmpty())
+    const auto decoded = decodeLogoData(given);
+    if (!decoded || decoded->isEmpty())
         return {};
     const bool vector = given.startsWith(QLatin1String("data:image/svg"));
-    return {vector ? TenantLogoChoice::Kind::svg : TenantLogoChoice::Kind::raster, decoded.decoded};
+    return {vector ? TenantLogoChoice::Kind::svg : TenantLogoChoice::Kind::raster, *decoded};
 }
 
 TenantLogo::TenantLogo(QWidget* parent) : SvgImage(72, parent)

@@ -9,6 +9,7 @@
 #include "assets/asset_path.h"
 #include "data/tenant_slug.h"
 #include "data/tenant_store.h"
+#include "support/screenshot.h"
 #include "ui/receipt/receipt_logo.h"
 #include "ui/receipt/site_root.h"
 
@@ -106,6 +107,7 @@ TEST(ReceiptLogoTest, TheRecolouredLogoPrintsAllBlackWithItsMarkShowing)
             ASSERT_TRUE(pixel.red() == pixel.green() && pixel.green() == pixel.blue()) << x << "," << y;
         }
     }
+    test::saveImage(image, QStringLiteral("receipt_logo_printed"));
 }
 
 TEST(ReceiptLogoTest, TheScreenLogoKeepsItsColours)
