@@ -14,7 +14,7 @@ namespace {
 
 // The printing service the runner registers is the one the application's
 // holders hand to the print paths.
-TEST(PluginRegistrationTest, ThePrintingServiceReachesTheApplication)
+TEST(PrintingRegistrationTest, TheRunnersPrintingServiceReachesTheApplication)
 {
     platform::PluginRegistrar registrar;
     registerPlugins(registrar);
