@@ -95,6 +95,8 @@ QWidget[tilloraRole="appBarTitle"] { font-family: "%brand"; font-size: 20px; fon
 QFrame[tilloraRole="card"] { background: %white; border: 1px solid %outlineVariant; border-radius: 20px; }
 QFrame[tilloraRole="dialog"] { background: %white; border: none; border-radius: 20px; }
 QFrame[tilloraRole="sheet"] { background: %white; border: none; border-top-left-radius: 20px; border-top-right-radius: 20px; }
+QFrame[tilloraRole="tinted"] { background: %primaryContainer; border: none; border-radius: 14px; }
+QFrame[tilloraRole="rowCard"] { background: %surfaceContainer; border: 1px solid %outlineVariant; border-radius: 14px; }
 QFrame[tilloraRole="divider"] { background: %outlineVariant; border: none; min-height: 1px; max-height: 1px; }
 QLabel[tilloraRole="dialogTitle"] { font-family: "%brand"; font-size: 20px; font-weight: 600; }
 
@@ -119,6 +121,8 @@ QPushButton[variant="outlined"]:focus { border: 2px solid %primary; padding: 0 1
 QPushButton[variant="text"]:focus { border: 2px solid %primary; padding: 0 10px; }
 QPushButton[variant="text"][tone="ink"] { color: %ink; }
 QPushButton[variant="text"][tone="muted"] { color: %muted; }
+QPushButton[variant="text"][tone="error"] { color: %error; }
+QPushButton[variant="text"][tone="error"]:hover { background: %errorContainer; }
 QPushButton[variant="text"]:disabled { background: transparent; color: rgba(14, 16, 48, 0.38); }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit {
@@ -203,6 +207,7 @@ QLabel[tilloraRole="badge"] { background: %primary; color: %white; border-radius
         {"%inversePrimary", css(inversePrimary)},
         {"%primary", css(primary)},
         {"%ink", css(ink)},
+        {"%errorContainer", css(errorContainer)},
         {"%error", css(error)},
         {"%muted", css(muted)},
         {"%outlineVariant", css(outlineVariant)},

@@ -37,7 +37,7 @@ TilloraTheme tilloraTheme();
 // Loads the fonts and sets style, palette, font and the component styles on
 // the application. Widgets pick the component styles up by class, and by the
 // dynamic property "tilloraRole" ("card", "dialog", "appBar", "divider",
-// "page") or "variant" on buttons ("filled", "outlined", "text").
+// "page", "tinted" panels, "rowCard" cards of a list of rows) or "variant" on buttons ("filled", "outlined", "text").
 void applyTilloraTheme(QApplication& application);
 
 // A filled button at work keeps its accent colour although it takes no press

@@ -128,7 +128,12 @@ std::vector<ResourceDefRef> menuResources()
               .trailing = trailingText(money("cost_per_unit")),
               .fields = {nameField(), branchField(),
                          FieldDef::relationTo("unit_id", "Unit", "units", readEntry("unit_id")),
-                         number("cost_per_unit", "Cost per unit"), number("alert_quantity", "Alert quantity"),
+                         // The cloud lists the cost as a money value; the form edits its amount.
+                         {.key = "cost_per_unit",
+                          .label = "Cost per unit",
+                          .type = FieldType::number,
+                          .read = readInside("cost_per_unit", "amount")},
+                         number("alert_quantity", "Alert quantity"),
                          toggle("is_returnable", "Returnable")}}),
         made({.path = "stock-movements",
               .title = "Stock movements",

@@ -8,6 +8,7 @@ namespace tillora {
 // Glyphs of the shipped icon font ("fonts/MaterialIcons-Regular.ttf") by
 // their code points, under the names the font gives them.
 namespace glyphs {
+inline constexpr char16_t add = 0xe145;
 inline constexpr char16_t adminPanelSettings = 0xef3d;
 inline constexpr char16_t arrowBack = 0xe5c4;
 inline constexpr char16_t backup = 0xe864;
@@ -21,6 +22,7 @@ inline constexpr char16_t construction = 0xea3c;
 inline constexpr char16_t contentCopy = 0xe14d;
 inline constexpr char16_t currencyExchange = 0xeb70;
 inline constexpr char16_t dashboard = 0xe871;
+inline constexpr char16_t editNote = 0xe745;
 inline constexpr char16_t fullscreen = 0xe5d0;
 inline constexpr char16_t fullscreenExit = 0xe5d1;
 inline constexpr char16_t gridView = 0xe9b0;
@@ -47,9 +49,10 @@ inline constexpr char16_t pointOfSale = 0xf17e;
 inline constexpr char16_t print = 0xe8ad;
 inline constexpr char16_t receipt = 0xe8b0;
 inline constexpr char16_t receiptLong = 0xef6e;
-inline constexpr char16_t refresh = 0xe5d5;
 inline constexpr char16_t redeem = 0xe8b1;
+inline constexpr char16_t refresh = 0xe5d5;
 inline constexpr char16_t restaurantMenu = 0xe561;
+inline constexpr char16_t save = 0xe161;
 inline constexpr char16_t settings = 0xe8b8;
 inline constexpr char16_t settingsInputComponent = 0xe8c0;
 inline constexpr char16_t store = 0xe8d1;

@@ -28,7 +28,8 @@ PageOverlay::PageOverlay(QString title, QWidget* content, QWidget* parent)
     back_->setAutoRaise(true);
     back_->setIconSize(QSize(24, 24));
     back_->setFixedSize(40, 40);
-    connect(back_, &QToolButton::clicked, this, &OverlayPanel::dismiss);
+    connect(back_, &QToolButton::clicked, this, &PageOverlay::requestBack);
+    titleLabel_->setObjectName(QStringLiteral("page_overlay_title"));
     TilloraType::brand(18, {.color = colors::color(colors::ink)}).applyTo(titleLabel_);
     barLayout->addWidget(back_);
     barLayout->addSpacing(8);
@@ -52,16 +53,26 @@ void PageOverlay::changeEvent(QEvent* event)
 void PageOverlay::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        dismiss();
+        requestBack();
         return;
     }
     Overlay<bool>::keyPressEvent(event);
 }
 
+void PageOverlay::requestBack()
+{
+    dismiss();
+}
+
+QString PageOverlay::titleText(const AppLocalizations& l10n) const
+{
+    return l10n.t(title_);
+}
+
 void PageOverlay::retranslate()
 {
     const AppLocalizations l10n = l10nOf(this);
-    titleLabel_->setText(l10n.t(title_));
+    titleLabel_->setText(titleText(l10n));
     // The arrow points back, towards the start edge.
     const bool rtl = layoutDirection() == Qt::RightToLeft || l10n.isRtl();
     back_->setIcon(glyphIcon(glyphs::arrowBack, colors::color(colors::ink), rtl));

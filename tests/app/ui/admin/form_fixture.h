@@ -1,0 +1,88 @@
+#pragma once
+
+#include <memory>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/data/sync/cloud_client_test.h"
+#include "data/locale_store.h"
+#include "support/run_task.h"
+#include "support/screenshot.h"
+#include "ui/localization.h"
+#include "ui/overlay/overlay_host.h"
+#include "ui/theme.h"
+
+namespace tillora::test {
+
+// The stand-in cloud, a signed-in container whose client talks to it, and a
+// window (an overlay host over a plain page) for the back-office editors.
+class FormFixture : public CloudClientTest {
+protected:
+    void SetUp() override
+    {
+        CloudClientTest::SetUp();
+        applyTilloraTheme(*qApp);
+        host = std::make_unique<OverlayHost>();
+        auto* page = new QWidget;
+        page->setProperty("tilloraRole", QStringLiteral("page"));
+        page->setAttribute(Qt::WA_StyledBackground);
+        pageLayout = new QVBoxLayout(page);
+        pageLayout->addStretch(1);
+        host->setPage(page);
+        host->resize(1000, 860);
+        host->show();
+        QApplication::setActiveWindow(host.get());
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        languageBinding.reset();
+        host.reset();
+    }
+
+    // Puts an editor on the page, above what is there.
+    template <class W>
+    W* place(W* editor)
+    {
+        pageLayout->insertWidget(pageLayout->count() - 1, editor);
+        QApplication::processEvents();
+        return editor;
+    }
+
+    // Switches the interface language as the language dialog does.
+    void setLanguage(const QString& code)
+    {
+        if (!languageBinding)
+            languageBinding = std::make_unique<state::Subscription>(bindLanguage(*container, host.get()));
+        container->notifier(localeProvider)->setLanguage(code);
+        QApplication::processEvents();
+    }
+
+    // Picks item `index` of a drop-down as a user does: open it, move to the
+    // item, press Enter.
+    static void choose(QComboBox* combo, int index)
+    {
+        combo->showPopup();
+        QApplication::processEvents();
+        QAbstractItemView* view = combo->view();
+        view->setCurrentIndex(combo->model()->index(index, 0));
+        QTest::keyClick(view, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    QString shoot(const QString& name)
+    {
+        QTest::qWait(120);
+        return saveScreenshot(host.get(), name);
+    }
+
+    std::unique_ptr<OverlayHost> host;
+    QVBoxLayout* pageLayout = nullptr;
+    std::unique_ptr<state::Subscription> languageBinding;
+};
+
+}  // namespace tillora::test
