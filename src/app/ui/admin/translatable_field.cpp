@@ -37,14 +37,7 @@ TranslatableField::TranslatableField(FieldDef field, const Json& localeMap, QWid
 
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    auto* icon = new QLabel(QString(QChar(glyphs::translate)));
-    QFont iconFont(iconFontFamily());
-    iconFont.setPixelSize(18);
-    icon->setFont(iconFont);
-    QPalette iconPalette = icon->palette();
-    iconPalette.setColor(QPalette::WindowText, colors::color(colors::primary));
-    icon->setPalette(iconPalette);
-    header->addWidget(icon);
+    header->addWidget(glyphLabel(glyphs::translate, 18, colors::color(colors::primary)));
     title_->setObjectName(panel->objectName() + QStringLiteral(".title"));
     TilloraType::brand(14, {.color = colors::color(colors::ink), .weight = 600}).applyTo(title_);
     header->addWidget(title_);

@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QIconEngine>
+#include <QLabel>
 #include <QPainter>
 #include <QPixmap>
 
@@ -78,6 +79,19 @@ QString iconFontFamily()
 QIcon glyphIcon(char16_t glyph, const QColor& color, bool mirrored)
 {
     return QIcon(new GlyphIconEngine(glyph, color, mirrored));
+}
+
+QLabel* glyphLabel(char16_t glyph, int size, const QColor& color, QWidget* parent)
+{
+    auto* label = new QLabel(QString(QChar(glyph)), parent);
+    QFont font(iconFontFamily());
+    font.setPixelSize(size);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, color);
+    label->setPalette(palette);
+    label->setAlignment(Qt::AlignCenter);
+    return label;
 }
 
 }  // namespace tillora

@@ -3,6 +3,9 @@
 #include <QColor>
 #include <QIcon>
 
+class QLabel;
+class QWidget;
+
 namespace tillora {
 
 // Glyphs of the shipped icon font ("fonts/MaterialIcons-Regular.ttf") by
@@ -75,5 +78,8 @@ QString iconFontFamily();
 // (mirrored left to right when asked); in the disabled mode it is drawn at
 // 38 % opacity.
 QIcon glyphIcon(char16_t glyph, const QColor& color, bool mirrored = false);
+
+// One glyph as a label of `size` pixels in `color`, for an icon among texts.
+QLabel* glyphLabel(char16_t glyph, int size, const QColor& color, QWidget* parent = nullptr);
 
 }  // namespace tillora

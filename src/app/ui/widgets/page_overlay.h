@@ -35,7 +35,6 @@ protected:
     void retranslate();
 
 private:
-
     QString title_;
     QWidget* content_;
     QToolButton* back_;

@@ -35,15 +35,8 @@ UnsavedChangesDialog::UnsavedChangesDialog(QWidget* parent)
     layout->setContentsMargins(24, 24, 24, 18);
     layout->setSpacing(14);
 
-    auto* icon = new QLabel(QString(QChar(glyphs::editNote)));
+    QLabel* icon = glyphLabel(glyphs::editNote, 30, colors::color(kIconAmber));
     icon->setObjectName(QStringLiteral("unsaved_changes_icon"));
-    QFont iconFont(iconFontFamily());
-    iconFont.setPixelSize(30);
-    icon->setFont(iconFont);
-    QPalette iconPalette = icon->palette();
-    iconPalette.setColor(QPalette::WindowText, colors::color(kIconAmber));
-    icon->setPalette(iconPalette);
-    icon->setAlignment(Qt::AlignCenter);
     layout->addWidget(icon);
 
     title_->setObjectName(QStringLiteral("unsaved_changes_title"));

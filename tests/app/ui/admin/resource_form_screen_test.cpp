@@ -19,6 +19,7 @@
 #include "ui/admin/relation_field.h"
 #include "ui/admin/repeater_field.h"
 #include "ui/admin/resource_catalogue.h"
+#include "ui/widgets/elided_label.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/tilo_pill.h"
 #include "ui/widgets/toggle_switch.h"
@@ -559,8 +560,21 @@ TEST_F(ResourceFormTest, AFormWithARepeaterAndARelationInBothLanguages)
         QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
         ASSERT_TRUE(test::waitUntil([&] { return !form->isLeaving(); }));
     }
-    setLanguage(QStringLiteral("en"));
     form->dismiss();
+    result();
+
+    // A form opened while the till speaks Arabic reads Arabic from the start.
+    setLanguage(QStringLiteral("ar"));
+    const AppLocalizations ar(QStringLiteral("ar"));
+    ResourceFormScreen* fresh = open(resource("floors"));
+    EXPECT_EQ(title(fresh), ar.t(QStringLiteral("Add")) + QStringLiteral(" floor"));
+    EXPECT_EQ(fresh->findChild<ElidedLabel*>(QStringLiteral("i18n.name.title"))->text(), ar.t(QStringLiteral("Name")));
+    clickSave(fresh);
+    EXPECT_EQ(fresh->editor(QStringLiteral("name"))->message(),
+        ar.t(QStringLiteral("Name")) + QStringLiteral(" — ") + ar.t(QStringLiteral("English")) + u' '
+            + ar.t(QStringLiteral("is required")));
+    setLanguage(QStringLiteral("en"));
+    fresh->dismiss();
     result();
 }
 
