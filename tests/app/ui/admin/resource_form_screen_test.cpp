@@ -77,6 +77,9 @@ protected:
         return test::runTask(api()->list(path, Json{{"page", 1}, {"per_page", 30}})).items.at(0);
     }
 
+    // The host deletes a page soon after it ends: ended or gone.
+    static bool finished(const QPointer<ResourceFormScreen>& form) { return !form || form->isFinished(); }
+
     static QString title(ResourceFormScreen* form)
     {
         return form->findChild<QLabel*>(QStringLiteral("page_overlay_title"))->text();
@@ -225,13 +228,13 @@ TEST_F(ResourceFormTest, EveryWritableResourceCreatesAndEditsWithTheBodyTheParts
         ++resources;
 
         cloud.clearRequests();
-        ResourceFormScreen* form = open(definition);
+        QPointer<ResourceFormScreen> form = open(definition);
         fill(form, *definition);
         EXPECT_TRUE(form->isDirty());
         clickSave(form);
-        ASSERT_TRUE(test::waitUntil([&] { return form->isFinished() || !form->errorText().isEmpty(); }))
+        ASSERT_TRUE(test::waitUntil([&] { return finished(form) || !form->errorText().isEmpty(); }))
             << "the save ends; checks say: " << messages(form);
-        ASSERT_EQ(form->errorText(), QString()) << "the cloud took it";
+        ASSERT_TRUE(finished(form)) << "the cloud took it, yet: " << form->errorText().toStdString();
         EXPECT_EQ(result(), true);
         auto sent = writes();
         ASSERT_EQ(sent.size(), 1u);
@@ -247,9 +250,9 @@ TEST_F(ResourceFormTest, EveryWritableResourceCreatesAndEditsWithTheBodyTheParts
         EXPECT_FALSE(form->isDirty()) << "opening changes nothing";
         fillBlankRequiredTexts(form, *definition);
         clickSave(form);
-        ASSERT_TRUE(test::waitUntil([&] { return form->isFinished() || !form->errorText().isEmpty(); }))
+        ASSERT_TRUE(test::waitUntil([&] { return finished(form) || !form->errorText().isEmpty(); }))
             << "the save ends; checks say: " << messages(form);
-        ASSERT_EQ(form->errorText(), QString());
+        ASSERT_TRUE(finished(form)) << "the cloud took it, yet: " << form->errorText().toStdString();
         EXPECT_EQ(result(), true);
         sent = writes();
         ASSERT_EQ(sent.size(), 1u);
@@ -266,7 +269,7 @@ TEST_F(ResourceFormTest, EveryWritableResourceCreatesAndEditsWithTheBodyTheParts
 
 TEST_F(ResourceFormTest, ChecksRunOnlyOnSaveBlockTheRequestAndShowTheirMessages)
 {
-    ResourceFormScreen* form = open(resource("tables"));
+    QPointer<ResourceFormScreen> form = open(resource("tables"));
     EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("field.capacity.message"))->isVisible(), false);
     waitForChoices(form);
     typeText(input<QLineEdit>(form, QStringLiteral("field.capacity")), QStringLiteral("x"));
@@ -322,7 +325,7 @@ TEST_F(ResourceFormTest, ARefusalShowsTheFieldMessagesAsTheFormJoinsThem)
         {"plain texts", 422, R"({"errors": {"name": "Taken"}})", "Taken"},
         {"no errors object", 500, R"({"message": "Server Error"})", "Server Error"},
     };
-    ResourceFormScreen* form = open(resource("floors"));
+    QPointer<ResourceFormScreen> form = open(resource("floors"));
     waitForChoices(form);
     typeText(input<QLineEdit>(form, QStringLiteral("i18n.name.en")), QStringLiteral("Roof"));
     choose(input<QComboBox>(form, QStringLiteral("field.branch_id")), 0);
@@ -336,13 +339,13 @@ TEST_F(ResourceFormTest, ARefusalShowsTheFieldMessagesAsTheFormJoinsThem)
         auto* shown = form->findChild<QLabel*>(QStringLiteral("resource_form_error"));
         EXPECT_TRUE(shown->isVisible());
         EXPECT_EQ(shown->text(), QString::fromUtf8(c.shown));
-        EXPECT_FALSE(form->isFinished()) << "the page stays with every value";
+        EXPECT_FALSE(finished(form)) << "the page stays with every value";
         EXPECT_EQ(input<QLineEdit>(form, QStringLiteral("i18n.name.en"))->text(), QStringLiteral("Roof"));
     }
     // The next attempt clears it and sends the same body again.
     clickSave(form);
     EXPECT_EQ(form->errorText(), QString());
-    ASSERT_TRUE(test::waitUntil([&] { return form->isFinished(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return finished(form); }));
     EXPECT_EQ(result(), true);
     const auto sent = cloud.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/floors"));
     ASSERT_EQ(sent.size(), qsizetype(std::size(cases)) + 1);
@@ -353,7 +356,7 @@ TEST_F(ResourceFormTest, WhileSavingOnlyTheTextInputsStayEnabled)
 {
     for (const char* path : {"branches", "tables", "options"}) {
         SCOPED_TRACE(path);
-        ResourceFormScreen* form = open(resource(path));
+        QPointer<ResourceFormScreen> form = open(resource(path));
         fill(form, *resource(path));
         // The reply never comes while the page is looked at.
         cloud.scriptApi(QStringLiteral("POST"), QString::fromLatin1(path), cloud::CloudReply::stalled());
@@ -410,7 +413,7 @@ TEST_F(ResourceFormTest, LeavingAChangedFormAsksOnceAndActsOnTheAnswer)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cloud.clearRequests();
-        ResourceFormScreen* form = open(resource("menus"), row);
+        QPointer<ResourceFormScreen> form = open(resource("menus"), row);
         waitForChoices(form);
         typeText(input<QLineEdit>(form, QStringLiteral("i18n.name.en")), QStringLiteral(" 2"));
         ASSERT_TRUE(form->isDirty());
@@ -427,12 +430,12 @@ TEST_F(ResourceFormTest, LeavingAChangedFormAsksOnceAndActsOnTheAnswer)
 
         c.answer(*dialog, *host);
         if (c.closes) {
-            ASSERT_TRUE(test::waitUntil([&] { return form->isFinished(); }));
+            ASSERT_TRUE(test::waitUntil([&] { return finished(form); }));
             EXPECT_EQ(result(), c.result);
         } else {
             // The answer reaches the form on the next turn of the event loop.
             ASSERT_TRUE(test::waitUntil([&] { return host->openPanels().size() == 1 && !form->isLeaving(); }));
-            EXPECT_FALSE(form->isFinished());
+            EXPECT_FALSE(finished(form));
             EXPECT_TRUE(form->isDirty()) << "edits untouched";
             EXPECT_EQ(input<QLineEdit>(form, QStringLiteral("i18n.name.en"))->text(), QStringLiteral("Main menu 2"));
             form->dismiss();
@@ -444,7 +447,7 @@ TEST_F(ResourceFormTest, LeavingAChangedFormAsksOnceAndActsOnTheAnswer)
 
 TEST_F(ResourceFormTest, SaveChangesWithABlankRequiredInputShowsTheCheckAndStays)
 {
-    ResourceFormScreen* form = open(resource("menus"), firstRow(QStringLiteral("menus")));
+    QPointer<ResourceFormScreen> form = open(resource("menus"), firstRow(QStringLiteral("menus")));
     waitForChoices(form);
     retype(input<QLineEdit>(form, QStringLiteral("i18n.name.en")), QString());
     form->requestBack();
@@ -454,7 +457,7 @@ TEST_F(ResourceFormTest, SaveChangesWithABlankRequiredInputShowsTheCheckAndStays
     cloud.clearRequests();
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return !form->isLeaving(); }));
-    EXPECT_FALSE(form->isFinished());
+    EXPECT_FALSE(finished(form));
     EXPECT_EQ(form->editor(QStringLiteral("name"))->message(), QStringLiteral("Name — English is required"));
     EXPECT_TRUE(writes().empty());
     form->dismiss();
@@ -476,7 +479,7 @@ TEST_F(ResourceFormTest, GoingBackUntouchedClosesWithoutTheQuestion)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
-        ResourceFormScreen* form = open(resource(c.path), c.row);
+        QPointer<ResourceFormScreen> form = open(resource(c.path), c.row);
         waitForChoices(form);
         EXPECT_FALSE(form->isDirty());
         // Typed and typed back: clean again.
@@ -487,7 +490,7 @@ TEST_F(ResourceFormTest, GoingBackUntouchedClosesWithoutTheQuestion)
         EXPECT_FALSE(form->isDirty());
         form->backButton()->click();
         QApplication::processEvents();
-        EXPECT_TRUE(form->isFinished());
+        EXPECT_TRUE(finished(form));
         EXPECT_EQ(result(), std::nullopt);
         EXPECT_TRUE(host->openPanels().empty()) << "no question";
     }
@@ -496,13 +499,13 @@ TEST_F(ResourceFormTest, GoingBackUntouchedClosesWithoutTheQuestion)
 TEST_F(ResourceFormTest, EditingLeavesCreateOnlyFieldsOutAndASaveInvalidatesTheHeldPages)
 {
     const Json row = firstRow(QStringLiteral("users"));
-    ResourceFormScreen* form = open(resource("users"), row);
+    QPointer<ResourceFormScreen> form = open(resource("users"), row);
     EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("field.password")), nullptr);
     EXPECT_EQ(form->findChild<QLineEdit*>(QStringLiteral("field.password_confirmation")), nullptr);
     EXPECT_EQ(title(form), QStringLiteral("Edit user"));
     form->dismiss();
     result();
-    ResourceFormScreen* fresh = open(resource("users"));
+    QPointer<ResourceFormScreen> fresh = open(resource("users"));
     EXPECT_EQ(fresh->findChild<QLineEdit*>(QStringLiteral("field.password"))->echoMode(), QLineEdit::Password);
     fresh->dismiss();
     result();
@@ -515,11 +518,11 @@ TEST_F(ResourceFormTest, EditingLeavesCreateOnlyFieldsOutAndASaveInvalidatesTheH
     ASSERT_TRUE(test::waitUntil([&] { return container->read(heldOnly).isData(); }));
     cloud.clearRequests();
 
-    ResourceFormScreen* menu = open(resource("menus"), firstRow(QStringLiteral("menus")));
+    QPointer<ResourceFormScreen> menu = open(resource("menus"), firstRow(QStringLiteral("menus")));
     waitForChoices(menu);
     retype(input<QLineEdit>(menu, QStringLiteral("i18n.name.en")), QStringLiteral("All day"));
     clickSave(menu);
-    ASSERT_TRUE(test::waitUntil([&] { return menu->isFinished(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return finished(menu); }));
     EXPECT_EQ(result(), true);
     EXPECT_EQ(host->notices()->current().value_or(Notice{}).text, QStringLiteral("Menu updated"));
     // The watched page loads again at once with the new name; the held one on its next read.
@@ -535,7 +538,7 @@ TEST_F(ResourceFormTest, EditingLeavesCreateOnlyFieldsOutAndASaveInvalidatesTheH
 
 TEST_F(ResourceFormTest, AFormWithARepeaterAndARelationInBothLanguages)
 {
-    ResourceFormScreen* form = open(resource("options"), firstRow(QStringLiteral("options")));
+    QPointer<ResourceFormScreen> form = open(resource("options"), firstRow(QStringLiteral("options")));
     waitForChoices(form);
     for (const char* language : {"en", "ar"}) {
         setLanguage(QString::fromLatin1(language));
@@ -566,7 +569,7 @@ TEST_F(ResourceFormTest, AFormWithARepeaterAndARelationInBothLanguages)
     // A form opened while the till speaks Arabic reads Arabic from the start.
     setLanguage(QStringLiteral("ar"));
     const AppLocalizations ar(QStringLiteral("ar"));
-    ResourceFormScreen* fresh = open(resource("floors"));
+    QPointer<ResourceFormScreen> fresh = open(resource("floors"));
     EXPECT_EQ(title(fresh), ar.t(QStringLiteral("Add")) + QStringLiteral(" floor"));
     EXPECT_EQ(fresh->findChild<ElidedLabel*>(QStringLiteral("i18n.name.title"))->text(), ar.t(QStringLiteral("Name")));
     clickSave(fresh);
