@@ -3,6 +3,8 @@
 #include <exception>
 
 #include "data/diagnostics.h"
+#include "edge/edge_snapshots.h"
+#include "files/file_error.h"
 
 namespace tillora {
 
@@ -29,12 +31,20 @@ std::unique_ptr<EdgeRuntime> startEdge(const EdgeLaunch& launch)
         // unreachable, while the tablets' routes keep working.
         Diagnostics::note(QStringLiteral("edge: cloud calls are off, nothing is sent to the cloud: ") + refusal);
     }
-    // The order store is loaded here for the configured branch, then the
-    // staff sessions with their expired ones pruned (their issues fill this).
+    // The order store is loaded here for the configured branch (its issue
+    // fills this).
+    edge->staff = EdgeStaffStore::load();
+    try {
+        edge->staff.pruneExpired();
+    } catch (const FileError&) {
+        // The expired sessions are gone from memory; the file catches up at
+        // its next write.
+        Diagnostics::record(std::current_exception(), std::nullopt, QStringLiteral("edge-start"));
+    }
 
     const int port = launch.port.value_or(kDefaultEdgePort);
     edge->server = std::make_unique<EdgeServer>(edge->identity, edge->devices, edge->pairing, edge->tls, port,
-                                                edge->branch, EdgeRoutes{});
+                                                edge->branch, EdgeRoutes{.snapshot = edgeSnapshotRoute()});
     try {
         edge->server->start();
     } catch (const std::exception&) {

@@ -12,6 +12,7 @@
 #include "edge/edge_pairing.h"
 #include "edge/edge_preferences.h"
 #include "edge/edge_server.h"
+#include "edge/edge_staff.h"
 #include "edge/edge_tls.h"
 
 namespace tillora {
@@ -27,9 +28,9 @@ public:
     EdgeDeviceStore devices;
     EdgePairing pairing{kEdgePairingCodeLifetime};
     std::optional<EdgeBranchConfig> branch;
-    // The order store (with a branch only), the staff store and the snapshot
-    // store join here with their pieces, and their routes go into the
-    // server's EdgeRoutes.
+    // The order store (with a branch only) joins here with its pieces, and
+    // its routes go into the server's EdgeRoutes.
+    EdgeStaffStore staff;
     std::unique_ptr<EdgeServer> server;
     EdgePreferences preferences;
 

@@ -58,6 +58,11 @@ QString EdgePaths::staffSessionsFile()
     return inFolder(root(), QStringLiteral("staff_sessions.json"));
 }
 
+QString EdgePaths::staffKeyFile()
+{
+    return inFolder(root(), QStringLiteral("staff_token.key"));
+}
+
 QString EdgePaths::branchConfigFile()
 {
     return inFolder(root(), QStringLiteral("branch.json"));

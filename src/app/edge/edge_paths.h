@@ -15,6 +15,7 @@ public:
     static QString certFile();           // "edge_cert.pem"
     static QString devicesFile();        // "devices.json"
     static QString staffSessionsFile();  // "staff_sessions.json"
+    static QString staffKeyFile();       // "staff_token.key", mode 0600
     static QString branchConfigFile();   // "branch.json", only ever read
     static QString preferencesFile();    // "preferences.json"
     static QString ordersDir();          // "orders"

@@ -2,6 +2,8 @@
 #include <QTcpServer>
 
 #include "edge/edge_entrypoint.h"
+#include "edge/edge_identity.h"
+#include "edge/edge_snapshots.h"
 #include "edge_fixture.h"
 #include "files/file_error.h"
 #include "tablet_client.h"
@@ -116,4 +118,34 @@ TEST_F(EdgeStartUpTest, AnEdgeFolderThatCannotBeMadeEndsTheStartUp)
 {
     support.write(QStringLiteral("edge"), "a file in the folder's place");
     EXPECT_THROW(startEdge(EdgeLaunch{0}), FileError);
+}
+
+TEST_F(EdgeStartUpTest, TheStartUpPrunesExpiredStaffSessionsAndServesSnapshots)
+{
+    QString liveToken;
+    {
+        EdgeStaffStore store;
+        const EdgeStaffUser user{3, QStringLiteral("Ali"), std::nullopt, std::nullopt, {}};
+        store.open(QStringLiteral("cloud-a"), QStringLiteral("dev_a"), user);
+        clock.advance(std::chrono::hours(20));
+        liveToken = store.open(QStringLiteral("cloud-b"), QStringLiteral("dev_b"), user).token;
+    }
+    clock.advance(std::chrono::hours(5));
+    writeEdgeFile(QStringLiteral("branch.json"),
+                  R"({"tenant_slug":"acme","branch_id":5,"cloud_token":"t","edge_token":"e"})");
+    EdgeSnapshotStore::save(EdgeSnapshot{QStringLiteral("menu"), 5, edgeNow(), Json::array(), std::nullopt});
+
+    const auto edge = startEdge(EdgeLaunch{0});
+    ASSERT_EQ(edge->staff.sessions().size(), 1);
+    EXPECT_EQ(edge->staff.sessions()[0].deviceId, QStringLiteral("dev_b"));
+    EXPECT_EQ(parseJson(edgeFile(QStringLiteral("staff_sessions.json")).value_or(QByteArray()))->size(), 1u)
+        << "the pruned file is written";
+    EXPECT_EQ(edge->staff.cloudToken(edge->staff.sessions()[0]), QStringLiteral("cloud-b"));
+
+    const PairedDevice device = edge->devices.add(QStringLiteral("Tablet"));
+    test::TabletClient tablet(static_cast<quint16>(edge->portShown()), edge->tls.pin);
+    const auto menu = tablet.get("/edge/v1/snapshot/menu", device.token);
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->status, 200);
+    EXPECT_EQ(menu->json()["age_seconds"], 0);
 }
