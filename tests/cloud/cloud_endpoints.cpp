@@ -12,6 +12,7 @@ void registerCloudEndpoints(CloudRoutes& routes)
     registerRegisterViewerEndpoints(routes);
     registerNotificationEndpoints(routes);
     registerShortcutEndpoints(routes);
+    registerPrinterEndpoints(routes);
     registerResourceEndpoints(routes);  // last: areas with routes of their own come first
 }
 

@@ -14,6 +14,8 @@ void registerSyncEndpoints(CloudRoutes& routes);
 void registerRegisterViewerEndpoints(CloudRoutes& routes);
 void registerNotificationEndpoints(CloudRoutes& routes);
 void registerShortcutEndpoints(CloudRoutes& routes);
+// GET "printers" for the till's import; writes go to the generic collection.
+void registerPrinterEndpoints(CloudRoutes& routes);
 // The back office's generic collections; after every area with routes of its
 // own, since the first match wins.
 void registerResourceEndpoints(CloudRoutes& routes);

@@ -1,5 +1,9 @@
 #include "data/printing/printer_import.h"
 
+#include "data/branch_store.h"
+#include "data/printing/printer_directory.h"
+#include "data/printing/printers_provider.h"
+
 namespace tillora {
 
 PrinterImportState PrinterImportNotifier::build(state::Ref&)
@@ -32,7 +36,23 @@ QCoro::Task<PrinterImportReport> PrinterImportNotifier::runGuarded(std::shared_p
 
 QCoro::Task<PrinterImportReport> PrinterImportNotifier::importBranchPrinters()
 {
-    co_return PrinterImportReport{};
+    const auto container = ref().container().weak();
+    const std::optional<qint64> branch = container->read(selectedBranchProvider);
+    const auto directory = container->read(printerDirectoryApiProvider);
+    const auto fetched = co_await directory->list(branch);
+    if (!container)
+        throw state::ContainerGoneError("the state container went during the printer import");
+
+    std::vector<BackOfficePrinter> considered;
+    for (const auto& printer : fetched) {
+        if (!branch || !printer.branchId || *printer.branchId == *branch)
+            considered.push_back(printer);
+    }
+    const qint64 otherBranch = qint64(fetched.size()) - qint64(considered.size());
+    auto merged = mergeBackOfficePrinters(container->read(printersProvider), considered, otherBranch);
+    if (merged.report.added > 0 || merged.report.updated > 0)
+        co_await container->notifier(printersProvider)->commit(std::move(merged.printers));
+    co_return merged.report;
 }
 
 }  // namespace tillora

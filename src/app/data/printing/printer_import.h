@@ -4,22 +4,10 @@
 
 #include <qcoro/qcorotask.h>
 
+#include "data/printing/printer_merge.h"
 #include "state/state.h"
 
 namespace tillora {
-
-// Counters of one import of the back-office printers.
-struct PrinterImportReport {
-    qint64 total = 0;
-    qint64 added = 0;
-    qint64 updated = 0;
-    qint64 unchanged = 0;
-    qint64 withoutRole = 0;
-    qint64 keptLocal = 0;
-    qint64 otherBranch = 0;
-    qint64 localOnly = 0;
-    friend bool operator==(const PrinterImportReport&, const PrinterImportReport&) = default;
-};
 
 struct PrinterImportState {
     bool running = false;
@@ -28,7 +16,9 @@ struct PrinterImportState {
 };
 
 // Imports the back-office printers of the selected branch into the device's
-// list. The sync controller starts it after every successful pass.
+// list. The sync controller starts it after every successful pass; the
+// printers screen on demand. A failure (no link, no right, a malformed row)
+// leaves the list and the last report as they were.
 class PrinterImportNotifier : public state::Notifier<PrinterImportState>,
                               public std::enable_shared_from_this<PrinterImportNotifier> {
 public:
@@ -38,9 +28,9 @@ public:
     QCoro::Task<PrinterImportReport> run();
 
 protected:
-    // Fetching and merging the branch's printers: the printing work fills
-    // this in; until then an import finds nothing to add.
-    virtual QCoro::Task<PrinterImportReport> importBranchPrinters();
+    // Fetches the branch's printers, merges them and commits the list when
+    // the merge added or changed a printer.
+    QCoro::Task<PrinterImportReport> importBranchPrinters();
 
 private:
     static QCoro::Task<PrinterImportReport> runGuarded(std::shared_ptr<PrinterImportNotifier> self);
