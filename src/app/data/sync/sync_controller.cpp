@@ -99,6 +99,18 @@ QCoro::Task<> SyncController::runPass(std::shared_ptr<SyncController> self)
         self->startFollowUps();
 }
 
+// An import that fails after a pass (offline, no right to read the printers,
+// a malformed row) is tried again after the next one; only a fault of the
+// program is logged.
+QCoro::Task<> SyncController::importIgnoringFailures(std::shared_ptr<PrinterImportNotifier> import)
+{
+    try {
+        co_await import->run();
+    } catch (...) {
+        recordUnexpected(std::current_exception(), QStringLiteral("sync:printer-import"));
+    }
+}
+
 void SyncController::startFollowUps()
 {
     // Neither is waited for; their failures never touch the sync state.
@@ -110,8 +122,8 @@ void SyncController::startFollowUps()
         recordUnexpected(std::current_exception(), QStringLiteral("sync:prefetch"));
     }
     try {
-        auto import = ref().notifier(printerImportProvider);
-        runDetached(import->run(), QStringLiteral("sync:printer-import"));
+        runDetached(importIgnoringFailures(ref().notifier(printerImportProvider)),
+                    QStringLiteral("sync:printer-import"));
     } catch (...) {
         // Same as above: the import is a convenience, not part of the pass.
         recordUnexpected(std::current_exception(), QStringLiteral("sync:printer-import"));

@@ -10,6 +10,7 @@
 namespace tillora {
 
 class Completion;
+class PrinterImportNotifier;
 
 // Holds the application-wide sync state; `syncNow` is the only way a sync
 // pass starts. One pass runs at a time. A request made while one runs is not
@@ -39,6 +40,7 @@ private:
     static QCoro::Task<> runPass(std::shared_ptr<SyncController> self);
     static QCoro::Task<SyncEngineState> endOf(std::shared_ptr<Pass> pass);
     void startFollowUps();
+    static QCoro::Task<> importIgnoringFailures(std::shared_ptr<PrinterImportNotifier> import);
 
     std::shared_ptr<Pass> running_;
     std::shared_ptr<Pass> next_;

@@ -7,6 +7,7 @@
 #include "data/printing/printer_import.h"
 #include "data/printing/printer_store.h"
 #include "data/printing/printers_provider.h"
+#include "support/captured_qt_messages.h"
 
 using namespace tillora;
 using namespace tillora::cloud;
@@ -122,6 +123,20 @@ TEST_F(PrinterImportTest, ASuccessfulSyncPassStartsAnImport)
     ASSERT_TRUE(waitUntil([&] { return importState().lastReport.has_value() && !importState().running; }));
     EXPECT_EQ(importState().lastReport->added, 3);
     EXPECT_EQ(printers().size(), 3u);
+}
+
+// The pass's import is a convenience: a refusal leaves the pass a success
+// and is not logged as a fault.
+TEST_F(PrinterImportTest, AnImportRefusedAfterASyncPassIsIgnored)
+{
+    test::CapturedQtMessages messages;
+    cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("printers"),
+                    CloudReply::json(403, Json{{"message", "This action is unauthorized."}}));
+    EXPECT_EQ(syncNow().phase, SyncPhase::idle);
+    ASSERT_TRUE(waitUntil([&] { return listCalls().size() == 1 && !importState().running; }));
+    EXPECT_EQ(importState().lastReport, std::nullopt);
+    EXPECT_TRUE(printers().empty());
+    EXPECT_FALSE(messages.warnings().join(u'\n').contains(QStringLiteral("printer-import"))) << messages.warnings().join(u'\n').toStdString();
 }
 
 }  // namespace
