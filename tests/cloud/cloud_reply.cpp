@@ -12,6 +12,20 @@ CloudReply CloudReply::json(int status, const Json& body)
     return text(status, QByteArray::fromStdString(body.dump()), "application/json");
 }
 
+CloudReply CloudReply::page(const CloudRequest& request, const Json& rows, qint64 maxPerPage)
+{
+    const qint64 page = std::max<qint64>(1, request.queryNumber("page", 1));
+    const qint64 perPage = std::clamp<qint64>(request.queryNumber("per_page", 15), 1, maxPerPage);
+    const qint64 total = qint64(rows.size());
+    const qint64 lastPage = std::max<qint64>(1, (total + perPage - 1) / perPage);
+    Json items = Json::array();
+    for (qint64 i = (page - 1) * perPage; i < std::min(total, page * perPage); ++i)
+        items.push_back(rows[size_t(i)]);
+    return json(200, Json{{"data", items},
+                          {"pagination", {{"current_page", page}, {"last_page", lastPage}, {"total", total},
+                                          {"per_page", perPage}}}});
+}
+
 CloudReply CloudReply::text(int status, QByteArray body, QByteArray contentType)
 {
     CloudReply reply;

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include "cloud/cloud_request.h"
 #include "http/http_headers.h"
 #include "http/http_response.h"
 #include "json/json.h"
@@ -25,6 +26,10 @@ struct CloudReply {
     HttpBodyWriter writeBody;
 
     static CloudReply json(int status, const Json& body);
+    // One page of `rows` as the lists answer it, under "data" with its
+    // "pagination": "page" and "per_page" (15 unless asked, 1 to
+    // maxPerPage) from the request's query.
+    static CloudReply page(const CloudRequest& request, const Json& rows, qint64 maxPerPage);
     static CloudReply text(int status, QByteArray body, QByteArray contentType = "text/plain; charset=utf-8");
     static CloudReply empty(int status);
     static CloudReply dropped();

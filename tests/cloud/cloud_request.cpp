@@ -19,6 +19,13 @@ std::optional<QString> CloudRequest::queryValue(const QString& name) const
     return std::nullopt;
 }
 
+qint64 CloudRequest::queryNumber(const char* name, qint64 fallback) const
+{
+    bool ok = false;
+    const auto value = queryValue(QString::fromLatin1(name)).value_or(QString()).toLongLong(&ok);
+    return ok ? value : fallback;
+}
+
 std::optional<Json> CloudRequest::json() const
 {
     return parseJson(body);

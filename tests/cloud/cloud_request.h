@@ -23,6 +23,8 @@ struct CloudRequest {
     std::optional<QString> header(const QByteArray& name) const;
     // The first decoded query value of `name`.
     std::optional<QString> queryValue(const QString& name) const;
+    // That value as a whole number; `fallback` when absent or not one.
+    qint64 queryNumber(const char* name, qint64 fallback) const;
     // The body read as JSON; nothing when it is not JSON.
     std::optional<Json> json() const;
 };

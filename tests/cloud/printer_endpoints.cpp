@@ -4,18 +4,9 @@
 #include "cloud/cloud_endpoints.h"
 #include "cloud/printer_store.h"
 
-#include <algorithm>
-
 namespace tillora::cloud {
 
 namespace {
-
-qint64 queryNumber(const CloudRequest& request, const char* name, qint64 fallback)
-{
-    bool ok = false;
-    const auto value = request.queryValue(QString::fromLatin1(name)).value_or(QString()).toLongLong(&ok);
-    return ok ? value : fallback;
-}
 
 // Paged like the other lists, up to 200 a page. The "branch_id" asked for is
 // kept in the request record but not applied: a back office that ignores it
@@ -24,17 +15,7 @@ CloudReply printers(CloudCall& call)
 {
     if (!call.user())
         return CloudCall::unauthenticated();
-    const Json& records = printer_state::printers(call.state);
-    const qint64 page = std::max<qint64>(1, queryNumber(call.request, "page", 1));
-    const qint64 perPage = std::clamp<qint64>(queryNumber(call.request, "per_page", 15), 1, 200);
-    const qint64 total = qint64(records.size());
-    const qint64 lastPage = std::max<qint64>(1, (total + perPage - 1) / perPage);
-    Json items = Json::array();
-    for (qint64 i = (page - 1) * perPage; i < std::min(total, page * perPage); ++i)
-        items.push_back(records[size_t(i)]);
-    return CloudReply::json(200, Json{{"data", items},
-                                      {"pagination", {{"current_page", page}, {"last_page", lastPage}, {"total", total},
-                                                      {"per_page", perPage}}}});
+    return CloudReply::page(call.request, printer_state::printers(call.state), 200);
 }
 
 // Takes the device's list as sent; the request record is what tests read.

@@ -546,13 +546,6 @@ std::shared_ptr<const Collection> collectionFor(const std::string& path)
     return std::make_shared<const Collection>(path, records, requiredOf(path));
 }
 
-qint64 queryNumber(const CloudRequest& request, const char* name, qint64 fallback)
-{
-    bool ok = false;
-    const auto value = request.queryValue(QString::fromLatin1(name)).value_or(QString()).toLongLong(&ok);
-    return ok ? value : fallback;
-}
-
 bool rowMatches(const Json& row, const QString& search)
 {
     for (const auto& value : row) {
@@ -564,22 +557,13 @@ bool rowMatches(const Json& row, const QString& search)
 
 CloudReply listPage(CloudCall& call, const Collection& collection, const Collections& all)
 {
-    const qint64 page = std::max<qint64>(1, queryNumber(call.request, "page", 1));
-    const qint64 perPage = std::clamp<qint64>(queryNumber(call.request, "per_page", 15), 1, 100);
     const QString search = call.request.queryValue(QStringLiteral("search")).value_or(QString()).trimmed();
     Json found = Json::array();
     for (const auto& row : collection.rows(call, all)) {
         if (search.isEmpty() || rowMatches(row, search))
             found.push_back(row);
     }
-    const qint64 total = qint64(found.size());
-    const qint64 lastPage = std::max<qint64>(1, (total + perPage - 1) / perPage);
-    Json items = Json::array();
-    for (qint64 i = (page - 1) * perPage; i < std::min(total, page * perPage); ++i)
-        items.push_back(found[size_t(i)]);
-    return CloudReply::json(200, Json{{"data", items},
-                                      {"pagination", {{"current_page", page}, {"last_page", lastPage}, {"total", total},
-                                                      {"per_page", perPage}}}});
+    return CloudReply::page(call.request, found, 100);
 }
 
 // Makes every list and map the endpoints touch before a call starts. A

@@ -61,19 +61,12 @@ void loseRepliesAfterStoring(CloudState& state, int times)
 
 namespace {
 
-qint64 queryNumber(const CloudRequest& request, const char* name, qint64 fallback)
-{
-    bool ok = false;
-    const auto value = request.queryValue(QString::fromLatin1(name)).value_or(QString()).toLongLong(&ok);
-    return ok ? value : fallback;
-}
-
 CloudReply pullProducts(CloudCall& call)
 {
     if (!call.user())
         return CloudCall::unauthenticated();
-    const qint64 page = std::max<qint64>(1, queryNumber(call.request, "page", 1));
-    const qint64 perPage = std::max<qint64>(1, queryNumber(call.request, "per_page", 15));
+    const qint64 page = std::max<qint64>(1, call.request.queryNumber("page", 1));
+    const qint64 perPage = std::max<qint64>(1, call.request.queryNumber("per_page", 15));
     const auto since = call.request.queryValue(QStringLiteral("updated_since"));
     Json changed = Json::array();
     for (const auto& product : sync_state::products(call.state)) {
