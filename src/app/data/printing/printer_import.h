@@ -27,12 +27,10 @@ public:
     // While a run is in progress, the last report (or all zeros) at once.
     QCoro::Task<PrinterImportReport> run();
 
-protected:
+private:
     // Fetches the branch's printers, merges them and commits the list when
     // the merge added or changed a printer.
     QCoro::Task<PrinterImportReport> importBranchPrinters();
-
-private:
     static QCoro::Task<PrinterImportReport> runGuarded(std::shared_ptr<PrinterImportNotifier> self);
 };
 
