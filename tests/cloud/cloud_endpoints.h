@@ -14,7 +14,7 @@ void registerSyncEndpoints(CloudRoutes& routes);
 void registerRegisterViewerEndpoints(CloudRoutes& routes);
 void registerNotificationEndpoints(CloudRoutes& routes);
 void registerShortcutEndpoints(CloudRoutes& routes);
-// GET "printers" for the till's import; writes go to the generic collection.
+// "printers/sync"; the printer records themselves are the generic collection's.
 void registerPrinterEndpoints(CloudRoutes& routes);
 // The back office's generic collections; after every area with routes of its
 // own, since the first match wins.

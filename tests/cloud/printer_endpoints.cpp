@@ -1,22 +1,11 @@
-// The back office's printer list as a till's import reads it (the records as
-// stored: names as translation objects, the rows of every branch), and the
-// device lists tills push back.
+// The device lists tills push back. The till's import reads "printers"
+// through the generic collection, which serves the rows of every branch
+// whatever "branch_id" asks, so the till's own branch filter shows.
 #include "cloud/cloud_endpoints.h"
-#include "cloud/printer_store.h"
 
 namespace tillora::cloud {
 
 namespace {
-
-// Paged like the other lists, up to 200 a page. The "branch_id" asked for is
-// kept in the request record but not applied: a back office that ignores it
-// is what shows the till's own branch filter at work.
-CloudReply printers(CloudCall& call)
-{
-    if (!call.user())
-        return CloudCall::unauthenticated();
-    return CloudReply::page(call.request, printer_state::printers(call.state), 200);
-}
 
 // Takes the device's list as sent; the request record is what tests read.
 CloudReply sync(CloudCall& call)
@@ -33,7 +22,6 @@ CloudReply sync(CloudCall& call)
 
 void registerPrinterEndpoints(CloudRoutes& routes)
 {
-    routes.api(QStringLiteral("GET"), QStringLiteral("printers"), printers);
     routes.api(QStringLiteral("POST"), QStringLiteral("printers/sync"), sync);
 }
 
