@@ -13,6 +13,7 @@ void registerCloudEndpoints(CloudRoutes& routes)
     registerNotificationEndpoints(routes);
     registerShortcutEndpoints(routes);
     registerPrinterEndpoints(routes);
+    registerEdgeEndpoints(routes);
     registerResourceEndpoints(routes);  // last: areas with routes of their own come first
 }
 

@@ -16,6 +16,7 @@ void registerNotificationEndpoints(CloudRoutes& routes);
 void registerShortcutEndpoints(CloudRoutes& routes);
 // "printers/sync"; the printer records themselves are the generic collection's.
 void registerPrinterEndpoints(CloudRoutes& routes);
+void registerEdgeEndpoints(CloudRoutes& routes);
 // The back office's generic collections; after every area with routes of its
 // own, since the first match wins.
 void registerResourceEndpoints(CloudRoutes& routes);

@@ -3,8 +3,10 @@
 #include <exception>
 
 #include "data/diagnostics.h"
+#include "edge/edge_queue_routes.h"
 #include "edge/edge_snapshots.h"
 #include "files/file_error.h"
+#include "folder_sync.h"
 
 namespace tillora {
 
@@ -31,8 +33,8 @@ std::unique_ptr<EdgeRuntime> startEdge(const EdgeLaunch& launch)
         // unreachable, while the tablets' routes keep working.
         Diagnostics::note(QStringLiteral("edge: cloud calls are off, nothing is sent to the cloud: ") + refusal);
     }
-    // The order store is loaded here for the configured branch (its issue
-    // fills this).
+    if (edge->branch)
+        edge->orders = EdgeOrderStore::load(edge->branch->branchId, &platform::syncFolder);
     edge->staff = EdgeStaffStore::load();
     try {
         edge->staff.pruneExpired();
@@ -42,9 +44,12 @@ std::unique_ptr<EdgeRuntime> startEdge(const EdgeLaunch& launch)
         Diagnostics::record(std::current_exception(), std::nullopt, QStringLiteral("edge-start"));
     }
 
+    EdgeRoutes routes;
+    routes.snapshot = edgeSnapshotRoute();
+    routes.queue = edgeQueueRoute(edge->orders.get());
     const int port = launch.port.value_or(kDefaultEdgePort);
     edge->server = std::make_unique<EdgeServer>(edge->identity, edge->devices, edge->pairing, edge->tls, port,
-                                                edge->branch, EdgeRoutes{.snapshot = edgeSnapshotRoute()});
+                                                edge->branch, routes);
     try {
         edge->server->start();
     } catch (const std::exception&) {

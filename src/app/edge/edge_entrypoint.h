@@ -9,6 +9,7 @@
 #include "edge/edge_branch_config.h"
 #include "edge/edge_devices.h"
 #include "edge/edge_identity.h"
+#include "edge/edge_order_store.h"
 #include "edge/edge_pairing.h"
 #include "edge/edge_preferences.h"
 #include "edge/edge_server.h"
@@ -28,8 +29,8 @@ public:
     EdgeDeviceStore devices;
     EdgePairing pairing{kEdgePairingCodeLifetime};
     std::optional<EdgeBranchConfig> branch;
-    // The order store (with a branch only) joins here with its pieces, and
-    // its routes go into the server's EdgeRoutes.
+    // With a branch only.
+    std::unique_ptr<EdgeOrderStore> orders;
     EdgeStaffStore staff;
     std::unique_ptr<EdgeServer> server;
     EdgePreferences preferences;
