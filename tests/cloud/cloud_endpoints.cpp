@@ -10,6 +10,8 @@ void registerCloudEndpoints(CloudRoutes& routes)
     registerAccountEndpoints(routes);
     registerSyncEndpoints(routes);
     registerRegisterViewerEndpoints(routes);
+    registerCartEndpoints(routes);
+    registerRegisterEndpoints(routes);
     registerNotificationEndpoints(routes);
     registerShortcutEndpoints(routes);
     registerPrinterEndpoints(routes);

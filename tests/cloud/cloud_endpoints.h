@@ -12,6 +12,8 @@ void registerMediaEndpoints(CloudRoutes& routes);
 void registerAccountEndpoints(CloudRoutes& routes);
 void registerSyncEndpoints(CloudRoutes& routes);
 void registerRegisterViewerEndpoints(CloudRoutes& routes);
+void registerCartEndpoints(CloudRoutes& routes);
+void registerRegisterEndpoints(CloudRoutes& routes);
 void registerNotificationEndpoints(CloudRoutes& routes);
 void registerShortcutEndpoints(CloudRoutes& routes);
 // "printers/sync"; the printer records themselves are the generic collection's.

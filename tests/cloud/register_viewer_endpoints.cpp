@@ -1,8 +1,147 @@
 // The register's viewer reads: configuration, menu and table plan, and the
 // photo files the menu points at.
+#include "cloud/register_viewer_endpoints.h"
+
+#include "cloud/cart_endpoints.h"
 #include "cloud/cloud_endpoints.h"
+#include "cloud/register_endpoints.h"
 
 namespace tillora::cloud {
+
+namespace viewer_state {
+
+namespace {
+
+Json orderTypes()
+{
+    return Json::array({{{"id", "takeaway"}, {"name", "Takeaway"}},
+                        {{"id", "dine_in"}, {"name", "Dine-In"}},
+                        {{"id", "pick_up"}, {"name", "Pick-up"}},
+                        {{"id", "delivery"}, {"name", "Delivery"}}});
+}
+
+// Downtown sells in dollars with every kind of tax; Harbour in dinars with
+// three decimals and a single inclusive tax.
+Json seededBranchSettings()
+{
+    return Json{
+        {"1",
+         {{"currency", "USD"},
+          {"currency_precision", 2},
+          {"settlement_precision", 2},
+          {"taxes", Json::array({{{"id", 1}, {"name", "VAT"}, {"rate", 10}, {"type", "exclusive"}, {"compound", false},
+                                  {"order_types", Json::array()}},
+                                 {{"id", 2}, {"name", "City levy"}, {"rate", "5"}, {"type", "inclusive"},
+                                  {"compound", false}, {"order_types", Json::array({"dine_in"})}},
+                                 {{"id", 3}, {"name", "Service"}, {"rate", 2.5}, {"type", "exclusive"},
+                                  {"compound", true}, {"order_types", Json::array({"dine_in"})}}})},
+          {"discounts", Json::array({{{"id", 1}, {"name", "Staff 10%"}, {"type", "percent"}, {"value", 10}},
+                                     {{"id", 2}, {"name", "Two off"}, {"type", "fixed"}, {"value", 2}}})},
+          {"delivery_zones", Json::array({{{"id", 1}, {"name", "Old Quarter"}, {"fee", {{"amount", 3.0}}}, {"branch_id", 1}},
+                                          {{"id", 2}, {"name", "Riverside"}, {"fee", 5}, {"branch_id", 1}},
+                                          {{"id", 3}, {"name", "Docks"}, {"fee", 4}, {"branch_id", 2}}})},
+          {"money_examples",
+           {{"en", Json::array({"$1,234,567.89", "-$1,234,567.89"})}, {"ar", Json::array({"1,234,567.89 $", "-1,234,567.89 $"})}}},
+          {"order_types", orderTypes()},
+          {"waiters", Json::array({{{"id", 7}, {"name", "Sami"}}, {{"id", 8}, {"name", "Lina"}}})}}},
+        {"2",
+         {{"currency", "JOD"},
+          {"currency_precision", 3},
+          {"taxes", Json::array({{{"id", 4}, {"name", "Sales tax"}, {"rate", 16}, {"type", "inclusive"},
+                                  {"compound", false}, {"order_types", Json::array()}}})},
+          {"discounts", Json::array({{{"id", 3}, {"name", "Harbour friends"}, {"discount_type", "percentage"}, {"amount", 5}}})},
+          {"delivery_zones", Json::array({{{"id", 3}, {"name", "Docks"}, {"fee", 4}, {"branch_id", 2}}})},
+          {"money_examples", {{"en", Json::array({"1,234.567 JOD"})}}},
+          {"order_types", Json::array({{{"id", "dine_in"}, {"name", "Dine-In"}}, {{"id", "takeaway"}, {"name", "Takeaway"}}})},
+          {"waiters", Json::array({{{"id", 9}, {"name", "Omar"}}})}}},
+    };
+}
+
+Json sizeOption()
+{
+    return {{"id", 100},
+            {"name", "Size"},
+            {"required", true},
+            {"values", Json::array({{{"id", 1001}, {"label", "Regular"}, {"price", 0}},
+                                    {{"id", 1002}, {"label", "Large"}, {"price", {{"amount", 1.5}}}}})}};
+}
+
+}  // namespace
+
+Json& viewer(CloudState& state)
+{
+    auto& area = state.data["viewer"];
+    if (!area.is_object()) {
+        area = Json{
+            {"menu_id", 1},
+            {"customers", Json::array({{{"id", 1}, {"name", "Walk-in Guest"}},
+                                       {{"id", 2}, {"name", "Rana Haddad"}, {"phone", "0790000001"},
+                                        {"address", "12 Olive Street"}, {"delivery_zone_id", 1}}})},
+            {"categories",
+             Json::array({{{"id", 10},
+                           {"name", "Burgers"},
+                           {"logo", "/photos/burgers.png"},
+                           {"items", Json::array({{{"id", 11},
+                                                   {"name", "Veggie"},
+                                                   {"logo", "/photos/veggie.png"},
+                                                   {"items", Json::array({{{"id", 12}, {"name", "Vegan"}, {"logo", ""}}})}}})}},
+                          {{"id", 20}, {"name", "Drinks"}, {"logo", ""}}})},
+            {"products",
+             Json::array({{{"id", 1},
+                           {"name", "Classic Burger"},
+                           {"category_id", 10},
+                           {"price", 9.5},
+                           {"thumbnail", "/photos/classic.jpg"},
+                           {"options", Json::array({sizeOption(),
+                                                    {{"id", 101},
+                                                     {"name", "Extras"},
+                                                     {"values", Json::array({{{"id", 1011}, {"label", "Cheese"}, {"price", 1}},
+                                                                             {{"id", 1012}, {"label", "Double patty"},
+                                                                              {"price", 20}, {"price_type", "percent"}}})}}})},
+                           {"taxes", Json::array()}},
+                          {{"id", 2},
+                           {"name", "Lemonade"},
+                           {"category_id", 20},
+                           {"price", 3.0},
+                           {"thumbnail", "/photos/missing.png"},
+                           {"options", Json::array({sizeOption()})}},
+                          {{"id", 3}, {"name", "Water"}, {"category_id", 20}, {"price", 1.0}, {"thumbnail", nullptr}},
+                          {{"id", 4},
+                           {"name", R"({"en":"Falafel Wrap","ar":"لفافة فلافل"})"},
+                           {"category_id", 12},
+                           {"selling_price", {{"amount", 4.25}}},
+                           {"thumbnail", nullptr}}})},
+            {"tables", Json::array({{{"id", 1}, {"name", "T1"}, {"branch_id", 1}, {"status", "available"}},
+                                    {{"id", 2}, {"name", "H1"}, {"branch_id", 2}, {"status", "available"}}})},
+            {"branch_settings", seededBranchSettings()},
+        };
+    }
+    return area;
+}
+
+Json branchSettings(CloudState& state, qint64 branchId)
+{
+    auto& area = viewer(state);
+    const Json settings = area.contains("branch_settings") ? area["branch_settings"] : seededBranchSettings();
+    const std::string key = std::to_string(branchId);
+    if (settings.contains(key))
+        return settings[key];
+    return settings.contains("1") ? settings["1"] : seededBranchSettings()["1"];
+}
+
+Json product(CloudState& state, qint64 productId)
+{
+    auto& area = viewer(state);
+    if (!area.contains("products"))
+        return nullptr;
+    for (const auto& entry : area["products"]) {
+        if (entry.value("id", Json()) == productId)
+            return entry;
+    }
+    return nullptr;
+}
+
+}  // namespace viewer_state
 
 namespace {
 
@@ -12,27 +151,6 @@ std::string originOf(const CloudRequest& request)
     return "http://" + request.header("Host").value_or(QStringLiteral("127.0.0.1")).toStdString();
 }
 
-Json& viewer(CloudState& state)
-{
-    auto& area = state.data["viewer"];
-    if (!area.is_object()) {
-        area = Json{
-            {"menu_id", 1},
-            {"customers", Json::array({{{"id", 1}, {"name", "Walk-in Guest"}}})},
-            {"categories",
-             Json::array({{{"id", 10}, {"name", "Burgers"}, {"logo", "/photos/burgers.png"},
-                           {"items", Json::array({{{"id", 11}, {"name", "Veggie"}, {"logo", "/photos/veggie.png"}}})}},
-                          {{"id", 20}, {"name", "Drinks"}, {"logo", ""}}})},
-            {"products", Json::array({{{"id", 1}, {"name", "Classic Burger"}, {"price", 9.5}, {"thumbnail", "/photos/classic.jpg"}},
-                                      {{"id", 2}, {"name", "Lemonade"}, {"price", 3.0}, {"thumbnail", "/photos/missing.png"}},
-                                      {{"id", 3}, {"name", "Water"}, {"price", 1.0}, {"thumbnail", nullptr}}})},
-            {"tables", Json::array({{{"id", 1}, {"name", "T1"}, {"branch_id", 1}, {"status", "available"}},
-                                    {{"id", 2}, {"name", "H1"}, {"branch_id", 2}, {"status", "available"}}})},
-        };
-    }
-    return area;
-}
-
 std::optional<qint64> branchOf(const CloudRequest& request)
 {
     bool ok = false;
@@ -40,27 +158,47 @@ std::optional<qint64> branchOf(const CloudRequest& request)
     return ok ? std::optional<qint64>(id) : std::nullopt;
 }
 
+std::string branchName(CloudState& state, qint64 branchId)
+{
+    for (const auto& branch : state.data.value("branches", Json::array())) {
+        if (branch.value("id", Json()) == branchId)
+            return branch.value("name", std::string());
+    }
+    return {};
+}
+
+// The branch's configuration as the register reads it: its register and the
+// session open on it, its cart, and its settings.
 CloudReply configuration(CloudCall& call)
 {
     if (!call.user())
         return CloudCall::unauthenticated();
-    auto& area = viewer(call.state);
-    return CloudReply::json(200, Json{{"branch_id", branchOf(call.request).value_or(1)},
-                                      {"menu_id", area["menu_id"]},
-                                      {"currency", "USD"},
-                                      {"currency_precision", 2},
-                                      {"register_id", 1},
-                                      {"session_id", nullptr},
-                                      {"cart", {{"token", call.param(QStringLiteral("token")).toStdString()}}},
-                                      {"branches", call.state.data.value("branches", Json::array())},
-                                      {"customers", area["customers"]}});
+    auto& area = viewer_state::viewer(call.state);
+    const qint64 branchId = branchOf(call.request).value_or(1);
+    const std::string token = call.param(QStringLiteral("token")).toStdString();
+    cart_state::bindBranch(call.state, token, branchId);
+    const Json registerId = register_state::registerOfBranch(call.state, branchId);
+    const auto session =
+        registerId.is_number_integer() ? register_state::openSessionOn(call.state, registerId.get<qint64>()) : std::nullopt;
+    Json reply{{"branch_id", branchId},
+               {"branch", {{"id", branchId}, {"name", branchName(call.state, branchId)}}},
+               {"menu_id", area.value("menu_id", Json())},
+               {"register_id", registerId},
+               {"session_id", session ? (*session)["id"] : Json()},
+               {"cart", cart_state::cartView(call.state, token)},
+               {"branches", call.state.data.value("branches", Json::array())},
+               {"customers", area.value("customers", Json::array())}};
+    const Json settings = viewer_state::branchSettings(call.state, branchId);
+    for (const auto& [key, value] : settings.items())
+        reply[key] = value;
+    return CloudReply::json(200, reply);
 }
 
 CloudReply menuItems(CloudCall& call)
 {
     if (!call.user())
         return CloudCall::unauthenticated();
-    auto& area = viewer(call.state);
+    auto& area = viewer_state::viewer(call.state);
     if (call.param(QStringLiteral("menuId")).toStdString() != area["menu_id"].dump())
         return CloudReply::json(404, Json{{"message", "Menu not found."}});
     const std::string origin = originOf(call.request);
@@ -73,8 +211,8 @@ CloudReply menuItems(CloudCall& call)
         }
         return entries;
     };
-    return CloudReply::json(200, Json{{"categories", absolute(area["categories"], "logo", absolute)},
-                                      {"products", absolute(area["products"], "thumbnail", absolute)}});
+    return CloudReply::json(200, Json{{"categories", absolute(area.value("categories", Json::array()), "logo", absolute)},
+                                      {"products", absolute(area.value("products", Json::array()), "thumbnail", absolute)}});
 }
 
 CloudReply tables(CloudCall& call)
@@ -83,7 +221,7 @@ CloudReply tables(CloudCall& call)
         return CloudCall::unauthenticated();
     const auto branch = branchOf(call.request);
     Json list = Json::array();
-    for (const auto& table : viewer(call.state)["tables"]) {
+    for (const auto& table : viewer_state::viewer(call.state).value("tables", Json::array())) {
         if (!branch || table["branch_id"] == *branch)
             list.push_back(table);
     }

@@ -87,4 +87,16 @@ QCoro::Task<> PosCacheStore::saveTables(Json tables) const
     co_return;
 }
 
+QCoro::Task<std::optional<Json>> PosCacheStore::loadMenu() const
+{
+    std::optional<Json> menu;
+    try {
+        menu = readObject(menuFile);
+    } catch (...) {
+        // A cache that can't be read is no cache.
+        recordUnexpected(std::current_exception(), QStringLiteral("pos-cache"));
+    }
+    co_return menu;
+}
+
 }  // namespace tillora

@@ -24,6 +24,10 @@ public:
     QCoro::Task<> saveMenu(Json menu, qint64 menuId, std::optional<QString> restaurantCode) const;
     QCoro::Task<> saveTables(Json tables) const;
 
+    // The cached menu; nothing when the file is missing, unreadable or not
+    // a JSON object.
+    QCoro::Task<std::optional<Json>> loadMenu() const;
+
 private:
     QString pathOf(const char* name) const;
     std::optional<Json> readObject(const char* name) const;

@@ -108,6 +108,17 @@ std::optional<qint64> cloudWholeNumber(const Json* value)
     return parsed;
 }
 
+std::optional<qint64> cloudNumberTruncated(const Json* value)
+{
+    if (value && value->is_number_float()) {
+        const double whole = std::trunc(value->get<double>());
+        if (!std::isfinite(whole) || std::abs(whole) >= 0x1p63)
+            return std::nullopt;
+        return static_cast<qint64>(whole);
+    }
+    return cloudWholeNumber(value);
+}
+
 std::optional<QDateTime> cloudDate(const Json* value)
 {
     if (!value)

@@ -30,6 +30,9 @@ std::optional<double> cloudDouble(const Json* value);
 // A whole number, or a real or text holding one (12.0, "12"); nothing for an
 // absent value, a fraction, a number beyond 64 bits or anything else.
 std::optional<qint64> cloudWholeNumber(const Json* value);
+// The same, but a real is cut to its whole part (2.9 gives 2), as quantities
+// and ids are read where the cloud may send them as reals.
+std::optional<qint64> cloudNumberTruncated(const Json* value);
 // An ISO-8601 text: with a zone an instant (UTC), without one a local time;
 // nothing for an absent value or a text that does not parse.
 std::optional<QDateTime> cloudDate(const Json* value);

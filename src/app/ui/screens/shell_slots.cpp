@@ -1,5 +1,6 @@
 #include "ui/screens/shell_slots.h"
 
+#include "data/pos/pos_controller.h"
 #include "data/repositories/repository_providers.h"
 #include "data/user_permissions.h"
 #include "ui/admin/nav_permission_filter.h"
@@ -32,6 +33,9 @@ ShellSlots defaultShellSlots()
     parts.connectivityChip = [](state::Container& container) -> QWidget* { return new ConnectivityChip(container); };
     parts.notificationBell = [](state::Container& container) -> QWidget* { return new NotificationBell(container); };
     parts.syncStatusBar = [](state::Container& container) -> QWidget* { return new SyncStatusBar(container); };
+    parts.cartToken = [](state::Container& container) -> std::optional<QString> {
+        return container.notifier(posControllerProvider)->cartToken();
+    };
     return parts;
 }
 

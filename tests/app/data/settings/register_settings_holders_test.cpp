@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include "data/settings/can_start_new_sale.h"
+#include "data/settings/shortcut_bindings.h"
+
+using namespace tillora;
+
+namespace {
+
+TEST(RegisterSettingsHoldersTest, BeforeAnyCheckOrStoreTheRegisterGetsTheDefaults)
+{
+    state::Container container;
+    EXPECT_TRUE(container.read(canStartNewSaleProvider)) << "no update decision: new sales may start";
+
+    const ShortcutBindingMap& bindings = container.read(shortcutBindingsProvider);
+    const std::vector<std::pair<QString, KeyCombination>> expected{
+        {"payment.open", {.key = Qt::Key_F12}},   {"drawer.open", {.key = Qt::Key_F10}},
+        {"receipt.print", {.key = Qt::Key_F9}},   {"tables.open", {.key = Qt::Key_F4}},
+        {"customer.add", {.key = Qt::Key_F3}},    {"kitchen.send", {.key = Qt::Key_K, .ctrl = true}},
+    };
+    EXPECT_EQ(bindings.entries(), expected) << "in this order, Ctrl alone on kitchen.send";
+    ASSERT_NE(bindings.find("kitchen.send"), nullptr);
+    EXPECT_FALSE(bindings.find("kitchen.send")->shift);
+    EXPECT_EQ(bindings.find("orders.open"), nullptr);
+}
+
+TEST(RegisterSettingsHoldersTest, ALaterBindingOfTheSameActionReplacesItInPlace)
+{
+    ShortcutBindingMap bindings = defaultShortcutBindings();
+    bindings.set("drawer.open", {.key = Qt::Key_D, .ctrl = true, .shift = true});
+    EXPECT_EQ(bindings.entries().size(), 6u);
+    EXPECT_EQ(bindings.entries()[1].first, QStringLiteral("drawer.open"));
+    EXPECT_EQ(bindings.entries()[1].second, (KeyCombination{.key = Qt::Key_D, .ctrl = true, .shift = true}));
+    bindings.set("orders.open", {.key = Qt::Key_F6});
+    EXPECT_EQ(bindings.entries().back().first, QStringLiteral("orders.open"));
+    EXPECT_NE(bindings, defaultShortcutBindings());
+}
+
+}  // namespace

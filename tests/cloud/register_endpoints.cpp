@@ -1,0 +1,248 @@
+// The registers and cash sessions of the restaurant: list and create
+// registers, open a session, the session open on a register, sessions by
+// filter, one session.
+#include "cloud/register_endpoints.h"
+
+#include <QDateTime>
+
+#include "cloud/cloud_endpoints.h"
+
+namespace tillora::cloud {
+
+namespace register_state {
+
+namespace {
+
+Json seededRegisters()
+{
+    return Json::array({
+        {{"id", 1}, {"name", {{"en", "Front Counter"}}}, {"code", "REG-1"}, {"is_active", true}, {"branch_id", 1}},
+        {{"id", 2},
+         {"name", {{"en", "Harbour Bar"}}},
+         {"code", "REG-2"},
+         {"is_active", true},
+         {"branch", {{"id", 2}, {"name", "Harbour"}}}},
+        {{"id", 3}, {"name", {{"en", "Spare Register"}}}, {"code", "REG-3"}, {"is_active", true}},
+    });
+}
+
+Json seededSessions()
+{
+    return Json::array({{{"id", 1},
+                         {"status", "open"},
+                         {"branch_id", 1},
+                         {"pos_register_id", 1},
+                         {"pos_register", {{"id", 1}, {"name", "Front Counter"}}},
+                         {"opening_float", {{"amount", 100.0}, {"formatted", "USD 100.00"}}},
+                         {"notes", nullptr},
+                         {"opened_at", "2026-01-05 08:00:00"},
+                         {"opened_by", {{"id", 1}, {"name", "Mina Cashier"}}}}});
+}
+
+// A row's branch as a number, whichever way the row names it.
+std::optional<qint64> branchOf(const Json& row)
+{
+    if (row.contains("branch_id") && row["branch_id"].is_number_integer())
+        return row["branch_id"].get<qint64>();
+    if (row.contains("branch") && row["branch"].is_object() && row["branch"].value("id", Json()).is_number_integer())
+        return row["branch"]["id"].get<qint64>();
+    return std::nullopt;
+}
+
+}  // namespace
+
+Json& registers(CloudState& state)
+{
+    auto& list = state.data["registers"];
+    if (!list.is_array())
+        list = seededRegisters();
+    return list;
+}
+
+Json& sessions(CloudState& state)
+{
+    auto& list = state.data["pos_sessions"];
+    if (!list.is_array())
+        list = seededSessions();
+    return list;
+}
+
+Json registerOfBranch(CloudState& state, qint64 branchId)
+{
+    for (const auto& row : registers(state)) {
+        if (branchOf(row) == branchId)
+            return row["id"];
+    }
+    return nullptr;
+}
+
+std::optional<Json> openSessionOn(CloudState& state, qint64 registerId)
+{
+    for (const auto& session : sessions(state)) {
+        if (session.value("pos_register_id", Json()) == registerId && session.value("status", "") == "open")
+            return session;
+    }
+    return std::nullopt;
+}
+
+}  // namespace register_state
+
+namespace {
+
+CloudReply invalid(const char* field, const std::string& message)
+{
+    return CloudReply::json(422, Json{{"message", message}, {"errors", {{field, Json::array({message})}}}});
+}
+
+std::optional<qint64> queryNumber(const CloudRequest& request, const QString& name)
+{
+    bool ok = false;
+    const qint64 value = request.queryValue(name).value_or(QString()).toLongLong(&ok);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+// One page holding every row, as the cloud pages a short list.
+CloudReply page(const Json& rows, qint64 perPage)
+{
+    Json data = Json::array();
+    for (const auto& row : rows) {
+        if (qint64(data.size()) == perPage)
+            break;
+        data.push_back(row);
+    }
+    const qint64 total = qint64(rows.size());
+    return CloudReply::json(200, Json{{"data", data},
+                                      {"pagination",
+                                       {{"current_page", 1},
+                                        {"last_page", std::max<qint64>(1, (total + perPage - 1) / perPage)},
+                                        {"per_page", perPage},
+                                        {"total", total}}}});
+}
+
+qint64 nextIdIn(const Json& rows)
+{
+    qint64 next = 1;
+    for (const auto& row : rows) {
+        if (row.value("id", Json()).is_number_integer())
+            next = std::max(next, row["id"].get<qint64>() + 1);
+    }
+    return next;
+}
+
+const Json* registerById(CloudState& state, const Json& id)
+{
+    for (const auto& row : register_state::registers(state)) {
+        if (row["id"] == id)
+            return &row;
+    }
+    return nullptr;
+}
+
+CloudReply listRegisters(CloudCall& call)
+{
+    if (!call.user())
+        return CloudCall::unauthenticated();
+    return page(register_state::registers(call.state), queryNumber(call.request, QStringLiteral("per_page")).value_or(15));
+}
+
+CloudReply createRegister(CloudCall& call)
+{
+    if (!call.user())
+        return CloudCall::unauthenticated();
+    const Json body = call.body();
+    if (!body.contains("name") || body["name"].is_null())
+        return invalid("name", "The name field is required.");
+    if (!body.value("branch_id", Json()).is_number_integer())
+        return invalid("branch_id", "The branch id field is required.");
+    auto& rows = register_state::registers(call.state);
+    Json row{{"id", nextIdIn(rows)},
+             {"name", body["name"]},
+             {"code", body.value("code", Json())},
+             {"is_active", body.value("is_active", true)},
+             {"branch_id", body["branch_id"]},
+             {"note", body.value("note", Json())}};
+    rows.push_back(row);
+    return CloudReply::json(201, row);
+}
+
+CloudReply openSession(CloudCall& call)
+{
+    const auto user = call.user();
+    if (!user)
+        return CloudCall::unauthenticated();
+    const Json body = call.body();
+    if (!body.value("branch_id", Json()).is_number_integer())
+        return invalid("branch_id", "The branch id field is required.");
+    const Json registerId = body.value("pos_register_id", Json());
+    const Json* row = registerById(call.state, registerId);
+    if (!row)
+        return invalid("pos_register_id", "The selected pos register id is invalid.");
+    if (register_state::openSessionOn(call.state, registerId.get<qint64>()))
+        return invalid("pos_register_id", "This register already has an open session.");
+    auto& rows = register_state::sessions(call.state);
+    const Json float_ = body.value("opening_float", Json(0.0));
+    Json session{{"id", nextIdIn(rows)},
+                 {"status", "open"},
+                 {"branch_id", body["branch_id"]},
+                 {"pos_register_id", registerId},
+                 {"pos_register", {{"id", registerId}, {"name", row->value("name", Json())}}},
+                 {"opening_float", {{"amount", float_}}},
+                 {"notes", body.value("notes", Json())},
+                 {"opened_at", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString()},
+                 {"opened_by", {{"id", (*user)["id"]}, {"name", (*user)["name"]}}}};
+    rows.push_back(session);
+    return CloudReply::json(201, session);
+}
+
+CloudReply currentSession(CloudCall& call)
+{
+    if (!call.user())
+        return CloudCall::unauthenticated();
+    const auto registerId = queryNumber(call.request, QStringLiteral("register_id"));
+    if (!registerId)
+        return invalid("register_id", "The register id field is required.");
+    const auto session = register_state::openSessionOn(call.state, *registerId);
+    return CloudReply::json(200, Json{{"session", session ? *session : Json()}});
+}
+
+CloudReply listSessions(CloudCall& call)
+{
+    if (!call.user())
+        return CloudCall::unauthenticated();
+    const auto status = call.request.queryValue(QStringLiteral("filters[status]"));
+    const auto registerId = queryNumber(call.request, QStringLiteral("filters[pos_register_id]"));
+    Json kept = Json::array();
+    for (const auto& session : register_state::sessions(call.state)) {
+        if (status && session.value("status", "") != status->toStdString())
+            continue;
+        if (registerId && session.value("pos_register_id", Json()) != *registerId)
+            continue;
+        kept.push_back(session);
+    }
+    return page(kept, queryNumber(call.request, QStringLiteral("per_page")).value_or(15));
+}
+
+CloudReply showSession(CloudCall& call)
+{
+    if (!call.user())
+        return CloudCall::unauthenticated();
+    for (const auto& session : register_state::sessions(call.state)) {
+        if (session["id"].dump() == call.param(QStringLiteral("sessionId")).toStdString())
+            return CloudReply::json(200, session);
+    }
+    return CloudReply::json(404, Json{{"message", "Session not found."}});
+}
+
+}  // namespace
+
+void registerRegisterEndpoints(CloudRoutes& routes)
+{
+    routes.api(QStringLiteral("GET"), QStringLiteral("pos/registers"), listRegisters);
+    routes.api(QStringLiteral("POST"), QStringLiteral("pos/registers"), createRegister);
+    routes.api(QStringLiteral("POST"), QStringLiteral("pos/sessions/open"), openSession);
+    routes.api(QStringLiteral("GET"), QStringLiteral("pos/sessions/current"), currentSession);
+    routes.api(QStringLiteral("GET"), QStringLiteral("pos/sessions"), listSessions);
+    routes.api(QStringLiteral("GET"), QStringLiteral("pos/sessions/{sessionId}"), showSession);
+}
+
+}  // namespace tillora::cloud

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+
+#include "cloud/cloud_state.h"
+
+namespace tillora::cloud {
+
+// What the register endpoints keep in the cloud's state, for tests to seed
+// and inspect: the restaurant's registers and cash sessions, under
+// data["registers"] and data["pos_sessions"]. The demo has a register for
+// each branch and a spare one that belongs to none; Downtown's register has
+// an open session, Harbour's has none.
+namespace register_state {
+
+// Register rows: "id", "name", "code", "is_active" and the branch either as
+// "branch_id" or as a "branch" object (the spare one has neither).
+Json& registers(CloudState& state);
+// Sessions: "id", "status" ("open" or "closed"), "branch_id",
+// "pos_register_id", "pos_register", "opening_float", "notes", "opened_at",
+// "opened_by".
+Json& sessions(CloudState& state);
+
+// The id of the first register that belongs to the branch; null when none.
+Json registerOfBranch(CloudState& state, qint64 branchId);
+// The open session on a register, or nothing.
+std::optional<Json> openSessionOn(CloudState& state, qint64 registerId);
+
+}  // namespace register_state
+
+}  // namespace tillora::cloud
