@@ -223,11 +223,6 @@ Json view(CloudState& state, const std::string& token)
                 {"order_type", orderType}};
 }
 
-CloudReply invalid(const char* field, const std::string& message)
-{
-    return CloudReply::json(422, Json{{"message", message}, {"errors", {{field, Json::array({message})}}}});
-}
-
 CloudReply whole(CloudCall& call)
 {
     return CloudReply::json(200, view(call.state, call.param(QStringLiteral("token")).toStdString()));
@@ -267,10 +262,10 @@ CloudReply addItem(CloudCall& call)
     const Json body = call.body();
     const Json productId = body.value("product_id", Json());
     if (!productId.is_number_integer() || viewer_state::product(call.state, productId.get<qint64>()).is_null())
-        return invalid("product_id", "The selected product is invalid.");
+        return CloudReply::invalid("product_id", "The selected product is invalid.");
     const Json qty = body.value("qty", Json());
     if (!qty.is_number_integer() || qty.get<qint64>() < 1)
-        return invalid("qty", "The qty must be at least 1.");
+        return CloudReply::invalid("qty", "The qty must be at least 1.");
     const Json options = body.value("options", Json::object());
     auto& lines = cart(call)["lines"];
     for (auto& line : lines) {
@@ -299,12 +294,14 @@ CloudReply updateItem(CloudCall& call)
     const Json body = call.body();
     if (body.contains("qty")) {
         if (!body["qty"].is_number_integer() || body["qty"].get<qint64>() < 1)
-            return invalid("qty", "The qty must be at least 1.");
+            return CloudReply::invalid("qty", "The qty must be at least 1.");
         (*line)["qty"] = body["qty"];
     }
     if (body.contains("price_override")) {
-        if (!body["price_override"].is_number() || body["price_override"].get<double>() < 0)
-            return invalid("price_override", "The price override must be a number of at least 0.");
+        // null takes the override off.
+        const Json& price = body["price_override"];
+        if (!price.is_null() && (!price.is_number() || price.get<double>() < 0))
+            return CloudReply::invalid("price_override", "The price override must be a number of at least 0.");
         (*line)["price_override"] = body["price_override"];
     }
     if (body.contains("note"))
@@ -337,7 +334,7 @@ CloudReply setOrderType(CloudCall& call)
                                         "drive_thru", "pre_order", "catering"};
     const std::string type = call.param(QStringLiteral("type")).toStdString();
     if (std::find(std::begin(known), std::end(known), type) == std::end(known))
-        return invalid("type", "The selected order type is invalid.");
+        return CloudReply::invalid("type", "The selected order type is invalid.");
     cart(call)["order_type"] = type;
     return whole(call);
 }
@@ -397,7 +394,7 @@ CloudReply applyVoucher(CloudCall& call)
         return CloudCall::unauthenticated();
     const std::string code = call.body().value("code", std::string());
     if (code != "SAVE5")
-        return invalid("code", "The voucher code is invalid.");
+        return CloudReply::invalid("code", "The voucher code is invalid.");
     cart(call)["voucher"] = Json{{"code", code}, {"value", 5}};
     cart(call)["discount_id"] = nullptr;
     return whole(call);

@@ -26,6 +26,11 @@ CloudReply CloudReply::page(const CloudRequest& request, const Json& rows, qint6
                                           {"per_page", perPage}}}});
 }
 
+CloudReply CloudReply::invalid(const std::string& field, const std::string& message)
+{
+    return json(422, Json{{"message", message}, {"errors", {{field, Json::array({message})}}}});
+}
+
 CloudReply CloudReply::text(int status, QByteArray body, QByteArray contentType)
 {
     CloudReply reply;

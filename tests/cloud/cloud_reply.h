@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 #include <QByteArray>
 
@@ -30,6 +31,9 @@ struct CloudReply {
     // "pagination": "page" and "per_page" (15 unless asked, 1 to
     // maxPerPage) from the request's query.
     static CloudReply page(const CloudRequest& request, const Json& rows, qint64 maxPerPage);
+    // 422 as the cloud refuses one field: its message, and the same under
+    // "errors" for that field.
+    static CloudReply invalid(const std::string& field, const std::string& message);
     static CloudReply text(int status, QByteArray body, QByteArray contentType = "text/plain; charset=utf-8");
     static CloudReply empty(int status);
     static CloudReply dropped();

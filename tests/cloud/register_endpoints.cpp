@@ -89,11 +89,6 @@ std::optional<Json> openSessionOn(CloudState& state, qint64 registerId)
 
 namespace {
 
-CloudReply invalid(const char* field, const std::string& message)
-{
-    return CloudReply::json(422, Json{{"message", message}, {"errors", {{field, Json::array({message})}}}});
-}
-
 std::optional<qint64> queryNumber(const CloudRequest& request, const QString& name)
 {
     bool ok = false;
@@ -151,9 +146,9 @@ CloudReply createRegister(CloudCall& call)
         return CloudCall::unauthenticated();
     const Json body = call.body();
     if (!body.contains("name") || body["name"].is_null())
-        return invalid("name", "The name field is required.");
+        return CloudReply::invalid("name", "The name field is required.");
     if (!body.value("branch_id", Json()).is_number_integer())
-        return invalid("branch_id", "The branch id field is required.");
+        return CloudReply::invalid("branch_id", "The branch id field is required.");
     auto& rows = register_state::registers(call.state);
     Json row{{"id", nextIdIn(rows)},
              {"name", body["name"]},
@@ -172,13 +167,13 @@ CloudReply openSession(CloudCall& call)
         return CloudCall::unauthenticated();
     const Json body = call.body();
     if (!body.value("branch_id", Json()).is_number_integer())
-        return invalid("branch_id", "The branch id field is required.");
+        return CloudReply::invalid("branch_id", "The branch id field is required.");
     const Json registerId = body.value("pos_register_id", Json());
     const Json* row = registerById(call.state, registerId);
     if (!row)
-        return invalid("pos_register_id", "The selected pos register id is invalid.");
+        return CloudReply::invalid("pos_register_id", "The selected pos register id is invalid.");
     if (register_state::openSessionOn(call.state, registerId.get<qint64>()))
-        return invalid("pos_register_id", "This register already has an open session.");
+        return CloudReply::invalid("pos_register_id", "This register already has an open session.");
     auto& rows = register_state::sessions(call.state);
     const Json float_ = body.value("opening_float", Json(0.0));
     Json session{{"id", nextIdIn(rows)},
@@ -200,7 +195,7 @@ CloudReply currentSession(CloudCall& call)
         return CloudCall::unauthenticated();
     const auto registerId = queryNumber(call.request, QStringLiteral("register_id"));
     if (!registerId)
-        return invalid("register_id", "The register id field is required.");
+        return CloudReply::invalid("register_id", "The register id field is required.");
     const auto session = register_state::openSessionOn(call.state, *registerId);
     return CloudReply::json(200, Json{{"session", session ? *session : Json()}});
 }

@@ -235,9 +235,10 @@ QCoro::Task<Json> PosApi::applyVoucher(QString token, QString code) const
     return client_->post(cartPath(token).fixed(QStringLiteral("vouchers")).text(), Json{{"code", toUtf8(code)}});
 }
 
-QCoro::Task<Json> PosApi::setItemPrice(QString token, QString itemId, double price) const
+QCoro::Task<Json> PosApi::setItemPrice(QString token, QString itemId, std::optional<double> price) const
 {
-    return client_->putPath(cartItemPath(token, itemId).text(), Json{{"price_override", price}});
+    const Json value = price ? Json(*price) : Json(nullptr);
+    return client_->putPath(cartItemPath(token, itemId).text(), Json{{"price_override", value}});
 }
 
 QCoro::Task<Json> PosApi::setItemNote(QString token, QString itemId, std::optional<QString> note) const

@@ -43,7 +43,8 @@ public:
     QCoro::Task<Json> applyDiscount(QString token, ApiId discountId) const;
     QCoro::Task<Json> removeDiscount(QString token) const;
     QCoro::Task<Json> applyVoucher(QString token, QString code) const;
-    QCoro::Task<Json> setItemPrice(QString token, QString itemId, double price) const;
+    // No price sends null: the override is cleared.
+    QCoro::Task<Json> setItemPrice(QString token, QString itemId, std::optional<double> price) const;
     // An absent or empty note goes as null.
     QCoro::Task<Json> setItemNote(QString token, QString itemId, std::optional<QString> note) const;
     QCoro::Task<Json> setItemTakeaway(QString token, QString itemId, bool isTakeaway) const;

@@ -82,6 +82,8 @@ TEST_F(PosApiTest, EveryCallSendsItsMethodPathQueryAndBody)
          "POST /api/v1/cart/tok/vouchers?", R"({"code":"SAVE5"})"},
         {"setItemPrice", [](const PosApi& a) { return sent(a.setItemPrice("tok", "L1", 7.5)); },
          "PUT /api/v1/cart/tok/items/L1?", R"({"price_override":7.5})"},
+        {"setItemPrice cleared", [](const PosApi& a) { return sent(a.setItemPrice("tok", "L1", std::nullopt)); },
+         "PUT /api/v1/cart/tok/items/L1?", R"({"price_override":null})"},
         {"setItemNote empty", [](const PosApi& a) { return sent(a.setItemNote("tok", "L1", QString())); },
          "PUT /api/v1/cart/tok/items/L1?", R"({"note":null})"},
         {"setItemNote", [](const PosApi& a) { return sent(a.setItemNote("tok", "L1", QStringLiteral("No onions"))); },
