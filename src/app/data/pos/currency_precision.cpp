@@ -12,8 +12,12 @@ int readCurrencyPrecision(state::Ref& ref)
 {
     if (const Json* settings = ref.watch(appSettingsProvider).dataOrNull()) {
         const Json* precision = presentValue(*settings, "currency_precision");
-        if (precision && precision->is_number())
-            return int(std::trunc(precision->get<double>()));
+        // Decimals as money texts take them (0 to 20); anything else says nothing.
+        if (precision && precision->is_number()) {
+            const double whole = std::trunc(precision->get<double>());
+            if (whole >= 0 && whole <= 20)
+                return int(whole);
+        }
     }
     if (const PosState* state = ref.watch(posControllerProvider).valueOrNull()) {
         const CartMap cart = state->cartMap();

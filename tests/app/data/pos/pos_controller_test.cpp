@@ -459,6 +459,8 @@ TEST_F(PosControllerTest, CurrencyPrecisionPrefersTheAppSettingThenTheCart)
          3},
         {"a real setting is cut", Json{{"currency_precision", 1.9}}, Json::object(), 1},
         {"a text setting is not a number", Json{{"currency_precision", "4"}}, Json{{"total", {{"precision", 0}}}}, 0},
+        {"a setting no money text can take", Json{{"currency_precision", 1e300}}, Json{{"total", {{"precision", 3}}}}, 3},
+        {"a negative setting", Json{{"currency_precision", -1}}, Json::object(), 2},
         {"the cart's total", Json::object(), Json{{"total", {{"precision", 3}}}, {"subTotal", {{"precision", 1}}}}, 3},
         {"else its subtotal", Json::object(), Json{{"subTotal", {{"precision", 1}}}}, 1},
         {"neither", Json::object(), Json::object(), 2},
