@@ -1,30 +1,24 @@
 #include <gtest/gtest.h>
 
-#include "data/settings/can_start_new_sale.h"
-#include "data/settings/shortcut_bindings.h"
+#include "data/shortcuts/shortcut_binding_map.h"
 
 using namespace tillora;
 
 namespace {
 
-TEST(RegisterSettingsHoldersTest, BeforeAnyCheckOrStoreTheRegisterGetsTheDefaults)
+TEST(ShortcutBindingMapTest, TheDefaultsAreTheSixRegisterBindingsWithTheirModifiers)
 {
-    state::Container container;
-    EXPECT_TRUE(container.read(canStartNewSaleProvider)) << "no update decision: new sales may start";
-
-    const ShortcutBindingMap& bindings = container.read(shortcutBindingsProvider);
+    const ShortcutBindingMap bindings = defaultShortcutBindings();
     const std::vector<std::pair<QString, KeyCombination>> expected{
         {"payment.open", {.key = Qt::Key_F12}},   {"drawer.open", {.key = Qt::Key_F10}},
         {"receipt.print", {.key = Qt::Key_F9}},   {"tables.open", {.key = Qt::Key_F4}},
         {"customer.add", {.key = Qt::Key_F3}},    {"kitchen.send", {.key = Qt::Key_K, .ctrl = true}},
     };
     EXPECT_EQ(bindings.entries(), expected) << "in this order, Ctrl alone on kitchen.send";
-    ASSERT_NE(bindings.find("kitchen.send"), nullptr);
-    EXPECT_FALSE(bindings.find("kitchen.send")->shift);
     EXPECT_EQ(bindings.find("orders.open"), nullptr);
 }
 
-TEST(RegisterSettingsHoldersTest, ALaterBindingOfTheSameActionReplacesItInPlace)
+TEST(ShortcutBindingMapTest, ALaterBindingOfTheSameActionReplacesItInPlace)
 {
     ShortcutBindingMap bindings = defaultShortcutBindings();
     bindings.set("drawer.open", {.key = Qt::Key_D, .ctrl = true, .shift = true});
