@@ -96,24 +96,6 @@ std::optional<qint64> queryNumber(const CloudRequest& request, const QString& na
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
-// One page holding every row, as the cloud pages a short list.
-CloudReply page(const Json& rows, qint64 perPage)
-{
-    Json data = Json::array();
-    for (const auto& row : rows) {
-        if (qint64(data.size()) == perPage)
-            break;
-        data.push_back(row);
-    }
-    const qint64 total = qint64(rows.size());
-    return CloudReply::json(200, Json{{"data", data},
-                                      {"pagination",
-                                       {{"current_page", 1},
-                                        {"last_page", std::max<qint64>(1, (total + perPage - 1) / perPage)},
-                                        {"per_page", perPage},
-                                        {"total", total}}}});
-}
-
 qint64 nextIdIn(const Json& rows)
 {
     qint64 next = 1;
@@ -137,7 +119,7 @@ CloudReply listRegisters(CloudCall& call)
 {
     if (!call.user())
         return CloudCall::unauthenticated();
-    return page(register_state::registers(call.state), queryNumber(call.request, QStringLiteral("per_page")).value_or(15));
+    return CloudReply::page(call.request, register_state::registers(call.state), 100);
 }
 
 CloudReply createRegister(CloudCall& call)
@@ -214,7 +196,7 @@ CloudReply listSessions(CloudCall& call)
             continue;
         kept.push_back(session);
     }
-    return page(kept, queryNumber(call.request, QStringLiteral("per_page")).value_or(15));
+    return CloudReply::page(call.request, kept, 100);
 }
 
 CloudReply showSession(CloudCall& call)
