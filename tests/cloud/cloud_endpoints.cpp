@@ -16,6 +16,7 @@ void registerCloudEndpoints(CloudRoutes& routes)
     registerShortcutEndpoints(routes);
     registerPrinterEndpoints(routes);
     registerEdgeEndpoints(routes);
+    registerKitchenEndpoints(routes);
     registerResourceEndpoints(routes);  // last: areas with routes of their own come first
 }
 

@@ -19,6 +19,7 @@ void registerShortcutEndpoints(CloudRoutes& routes);
 // "printers/sync"; the printer records themselves are the generic collection's.
 void registerPrinterEndpoints(CloudRoutes& routes);
 void registerEdgeEndpoints(CloudRoutes& routes);
+void registerKitchenEndpoints(CloudRoutes& routes);
 // The back office's generic collections; after every area with routes of its
 // own, since the first match wins.
 void registerResourceEndpoints(CloudRoutes& routes);

@@ -31,60 +31,6 @@ Qt::Alignment absoluteAlignment(PrintAlign align, Qt::LayoutDirection page)
     return (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
 }
 
-// One paragraph laid out at a width.
-class LaidText {
-public:
-    void lay(const PrintText& text, Qt::Alignment alignment, double width, const RollLayout& layout)
-    {
-        QString whole;
-        QList<QTextLayout::FormatRange> formats;
-        for (const auto& span : text.spans) {
-            QTextCharFormat format;
-            QFont font = layout.theme->font(span.size, span.strong);
-            if (text.letterSpacing != 0)
-                font.setLetterSpacing(QFont::AbsoluteSpacing, text.letterSpacing);
-            format.setFont(font);
-            format.setForeground(span.color);
-            formats.push_back({static_cast<int>(whole.size()), static_cast<int>(span.text.size()), format});
-            whole += span.text;
-        }
-        const double firstSize = text.spans.empty() ? 9 : text.spans.front().size;
-        layout_ = std::make_unique<QTextLayout>(whole, layout.theme->font(firstSize), layout.device);
-        layout_->setFormats(formats);
-        QTextOption option(alignment);
-        option.setTextDirection(text.direction.value_or(layout.direction));
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        option.setUseDesignMetrics(true);
-        layout_->setTextOption(option);
-        layout_->setCacheEnabled(true);
-        height_ = 0;
-        naturalWidth_ = 0;
-        layout_->beginLayout();
-        for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
-            line.setLineWidth(width);
-            line.setPosition(QPointF(0, height_));
-            height_ += line.height();
-            naturalWidth_ = std::max(naturalWidth_, line.naturalTextWidth());
-        }
-        layout_->endLayout();
-        if (whole.isEmpty())
-            height_ = 0;
-    }
-
-    double height() const { return height_; }
-    double naturalWidth() const { return naturalWidth_; }
-    void draw(QPainter& painter, QPointF topLeft) const
-    {
-        if (layout_)
-            layout_->draw(&painter, topLeft);
-    }
-
-private:
-    std::unique_ptr<QTextLayout> layout_;
-    double height_ = 0;
-    double naturalWidth_ = 0;
-};
-
 class TextBlock final : public RollBlock {
 public:
     TextBlock(PrintText text, PrintAlign align, double padTop, double padBottom)
@@ -306,6 +252,54 @@ private:
 };
 
 }  // namespace
+
+LaidText::LaidText() = default;
+LaidText::~LaidText() = default;
+LaidText::LaidText(LaidText&&) noexcept = default;
+LaidText& LaidText::operator=(LaidText&&) noexcept = default;
+
+void LaidText::lay(const PrintText& text, Qt::Alignment alignment, double width, const RollLayout& layout)
+{
+    QString whole;
+    QList<QTextLayout::FormatRange> formats;
+    for (const auto& span : text.spans) {
+        QTextCharFormat format;
+        QFont font = layout.theme->font(span.size, span.strong);
+        if (text.letterSpacing != 0)
+            font.setLetterSpacing(QFont::AbsoluteSpacing, text.letterSpacing);
+        format.setFont(font);
+        format.setForeground(span.color);
+        formats.push_back({static_cast<int>(whole.size()), static_cast<int>(span.text.size()), format});
+        whole += span.text;
+    }
+    const double firstSize = text.spans.empty() ? 9 : text.spans.front().size;
+    layout_ = std::make_unique<QTextLayout>(whole, layout.theme->font(firstSize), layout.device);
+    layout_->setFormats(formats);
+    QTextOption option(alignment);
+    option.setTextDirection(text.direction.value_or(layout.direction));
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setUseDesignMetrics(true);
+    layout_->setTextOption(option);
+    layout_->setCacheEnabled(true);
+    height_ = 0;
+    naturalWidth_ = 0;
+    layout_->beginLayout();
+    for (QTextLine line = layout_->createLine(); line.isValid(); line = layout_->createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height_));
+        height_ += line.height();
+        naturalWidth_ = std::max(naturalWidth_, line.naturalTextWidth());
+    }
+    layout_->endLayout();
+    if (whole.isEmpty())
+        height_ = 0;
+}
+
+void LaidText::draw(QPainter& painter, QPointF topLeft) const
+{
+    if (layout_)
+        layout_->draw(&painter, topLeft);
+}
 
 RollBlockPtr textBlock(PrintText text, PrintAlign align, double padTop, double padBottom)
 {

@@ -7,12 +7,14 @@
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QPointF>
 #include <QString>
 
 #include "ui/receipt/print_theme.h"
 
 class QPainter;
 class QPaintDevice;
+class QTextLayout;
 
 namespace tillora {
 
@@ -56,6 +58,27 @@ struct PrintText {
     std::vector<PrintSpan> spans;
     std::optional<Qt::LayoutDirection> direction;
     double letterSpacing = 0;
+};
+
+// One paragraph laid out at a width with Qt's bidirectional layout, for
+// blocks of a document's own; `alignment` is absolute (left, right, centre).
+class LaidText {
+public:
+    LaidText();
+    ~LaidText();
+    LaidText(LaidText&&) noexcept;
+    LaidText& operator=(LaidText&&) noexcept;
+
+    void lay(const PrintText& text, Qt::Alignment alignment, double width, const RollLayout& layout);
+    double height() const { return height_; }
+    // The widest line's own width.
+    double naturalWidth() const { return naturalWidth_; }
+    void draw(QPainter& painter, QPointF topLeft) const;
+
+private:
+    std::unique_ptr<QTextLayout> layout_;
+    double height_ = 0;
+    double naturalWidth_ = 0;
 };
 
 // A paragraph that wraps at word boundaries (anywhere in an over-long word).

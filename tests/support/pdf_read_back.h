@@ -1,0 +1,41 @@
+#pragma once
+
+#include <optional>
+
+#include <QByteArray>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+namespace tillora::test {
+
+// A printed document read back with QtPdf: its page count, the first page's
+// size in points, its text (one entry per line, as the reader finds them)
+// and where a text stands.
+class PdfReadBack {
+public:
+    explicit PdfReadBack(const QByteArray& pdf);
+    ~PdfReadBack();
+
+    bool loaded() const { return loaded_; }
+    int pages() const { return pages_; }
+    QSizeF pageSize() const { return pageSize_; }
+    QString text() const { return text_; }
+    // The text's lines, trimmed, without empty ones. A glyph the PDF maps
+    // to no text (Qt writes none for digits shaped inside an Arabic run) reads
+    // as "?".
+    QStringList lines() const;
+    // The height in points of the box round the first occurrence of
+    // `needle` on the first page; nothing when it is not there.
+    std::optional<double> heightOf(const QString& needle) const;
+
+private:
+    struct Document;
+    Document* document_;
+    bool loaded_ = false;
+    int pages_ = 0;
+    QSizeF pageSize_;
+    QString text_;
+};
+
+}  // namespace tillora::test
