@@ -46,6 +46,14 @@ QStringList PdfReadBack::lines() const
     return lines;
 }
 
+Json PdfReadBack::linesJson() const
+{
+    Json list = Json::array();
+    for (const QString& line : lines())
+        list.push_back(toUtf8(line));
+    return list;
+}
+
 std::optional<double> PdfReadBack::heightOf(const QString& needle) const
 {
     const qsizetype at = text_.indexOf(needle);

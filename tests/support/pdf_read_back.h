@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "json/json.h"
+
 namespace tillora::test {
 
 // A printed document read back with QtPdf: its page count, the first page's
@@ -25,6 +27,8 @@ public:
     // to no text (Qt writes none for digits shaped inside an Arabic run) reads
     // as "?".
     QStringList lines() const;
+    // The same as a JSON list, to hold against a fixture's.
+    Json linesJson() const;
     // The height in points of the box round the first occurrence of
     // `needle` on the first page; nothing when it is not there.
     std::optional<double> heightOf(const QString& needle) const;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 
 #include "async/manual_clock.h"
 #include "data/printing/print_service.h"
@@ -13,6 +12,7 @@
 #include "support/pdf_read_back.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "support/json_fixture.h"
 #include "support/test_source.h"
 
 using namespace tillora;
@@ -22,15 +22,6 @@ namespace {
 QString fixturesRoot()
 {
     return test::testSourcePath(QStringLiteral("app/ui/receipt/fixtures/kitchen_tickets"));
-}
-
-Json readJson(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    const auto json = parseJson(file.readAll());
-    EXPECT_TRUE(json.has_value()) << path.toStdString();
-    return json.value_or(Json());
 }
 
 QString text(const Json& value)
@@ -65,14 +56,6 @@ QByteArray buildFromFixture(const Json& ticket)
                                                ticket["width_dots"].get<qint64>(), options));
 }
 
-Json linesJson(const QStringList& lines)
-{
-    Json list = Json::array();
-    for (const QString& line : lines)
-        list.push_back(toUtf8(line));
-    return list;
-}
-
 // Each folder holds "ticket.json" and "expected.json": the page size in
 // points, the text read back line by line, and the height of the box round
 // chosen texts (which tells their size apart).
@@ -83,13 +66,13 @@ TEST(KitchenTicketTest, TicketsFromFixtureFoldersReadBackWithTheirPageSize)
     ASSERT_GE(cases.size(), 10) << root.path().toStdString();
     for (const QString& name : cases) {
         SCOPED_TRACE(name.toStdString());
-        const Json expected = readJson(root.filePath(name + QStringLiteral("/expected.json")));
-        const test::PdfReadBack ticket(buildFromFixture(readJson(root.filePath(name + QStringLiteral("/ticket.json")))));
+        const Json expected = test::readJsonFile(root.filePath(name + QStringLiteral("/expected.json")));
+        const test::PdfReadBack ticket(buildFromFixture(test::readJsonFile(root.filePath(name + QStringLiteral("/ticket.json")))));
         ASSERT_TRUE(ticket.loaded());
         EXPECT_EQ(ticket.pages(), 1);
         EXPECT_NEAR(ticket.pageSize().width(), expected["page_width"].get<double>(), 0.5);
         EXPECT_NEAR(ticket.pageSize().height(), expected["page_height"].get<double>(), 1.0);
-        EXPECT_EQ(linesJson(ticket.lines()), expected["lines"]) << linesJson(ticket.lines()).dump(1);
+        EXPECT_EQ(ticket.linesJson(), expected["lines"]) << ticket.linesJson().dump(1);
         const Json heights = expected.value("heights", Json::object());
         for (const auto& [needle, height] : heights.items()) {
             const auto measured = ticket.heightOf(fromUtf8(needle));
@@ -157,7 +140,7 @@ TEST(KitchenTicketTest, AnAdditionInEnglishAndArabicAsThePrinterDrawsIt)
                                                   std::make_shared<platform::QtPdfRasterizer>());
     for (const char* name : {"addition_en", "addition_ar"}) {
         const QString folder = fixturesRoot() + u'/' + QLatin1String(name);
-        const QByteArray pdf = buildFromFixture(readJson(folder + QStringLiteral("/ticket.json")));
+        const QByteArray pdf = buildFromFixture(test::readJsonFile(folder + QStringLiteral("/ticket.json")));
         test::LoopbackPrinter printer;
         ReceiptPrinter target;
         target.name = QStringLiteral("Grill");

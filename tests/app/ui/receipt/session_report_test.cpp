@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 
 #include "async/manual_clock.h"
 #include "data/diagnostics.h"
@@ -17,6 +16,7 @@
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "support/temp_support_folder.h"
+#include "support/json_fixture.h"
 #include "support/test_source.h"
 
 using namespace tillora;
@@ -26,13 +26,6 @@ namespace {
 QString fixturesRoot()
 {
     return test::testSourcePath(QStringLiteral("app/ui/receipt/fixtures/session_reports"));
-}
-
-Json readJson(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return parseJson(file.readAll()).value_or(Json());
 }
 
 // A report as a fixture's "report.json" describes it: the session map, the
@@ -45,14 +38,6 @@ QByteArray buildFromFixture(const Json& report)
                                                report["width_dots"].get<qint64>()));
 }
 
-Json linesJson(const QStringList& lines)
-{
-    Json list = Json::array();
-    for (const QString& line : lines)
-        list.push_back(toUtf8(line));
-    return list;
-}
-
 // Each folder holds "report.json" and "expected.json": the page size and
 // the text read back line by line, or the error a wrong value gives.
 TEST(SessionReportTest, ReportsFromFixtureFolders)
@@ -62,8 +47,8 @@ TEST(SessionReportTest, ReportsFromFixtureFolders)
     ASSERT_GE(cases.size(), 8) << root.path().toStdString();
     for (const QString& name : cases) {
         SCOPED_TRACE(name.toStdString());
-        const Json expected = readJson(root.filePath(name + QStringLiteral("/expected.json")));
-        const Json report = readJson(root.filePath(name + QStringLiteral("/report.json")));
+        const Json expected = test::readJsonFile(root.filePath(name + QStringLiteral("/expected.json")));
+        const Json report = test::readJsonFile(root.filePath(name + QStringLiteral("/report.json")));
         if (expected.contains("error")) {
             try {
                 buildFromFixture(report);
@@ -78,7 +63,7 @@ TEST(SessionReportTest, ReportsFromFixtureFolders)
         EXPECT_EQ(pdf.pages(), 1);
         EXPECT_NEAR(pdf.pageSize().width(), expected["page_width"].get<double>(), 0.5);
         EXPECT_NEAR(pdf.pageSize().height(), expected["page_height"].get<double>(), 1.0);
-        EXPECT_EQ(linesJson(pdf.lines()), expected["lines"]) << linesJson(pdf.lines()).dump(1);
+        EXPECT_EQ(pdf.linesJson(), expected["lines"]) << pdf.linesJson().dump(1);
     }
 }
 
@@ -98,7 +83,7 @@ protected:
     {
         Diagnostics::resetForTesting();
         Diagnostics::init();
-        session = readJson(fixturesRoot() + QStringLiteral("/exact/report.json"))["session"];
+        session = test::readJsonFile(fixturesRoot() + QStringLiteral("/exact/report.json"))["session"];
     }
     void TearDown() override { Diagnostics::resetForTesting(); }
 
@@ -168,7 +153,7 @@ TEST_F(PrintSessionReportTest, TheReportInEnglishAndArabicAsThePrinterDrawsIt)
 {
     auto service = std::make_shared<PrintService>(os, std::make_shared<platform::QtPdfRasterizer>());
     for (const char* name : {"over_without_closed_by", "short_arabic"}) {
-        const QByteArray pdf = buildFromFixture(readJson(fixturesRoot() + u'/' + QLatin1String(name) +
+        const QByteArray pdf = buildFromFixture(test::readJsonFile(fixturesRoot() + u'/' + QLatin1String(name) +
                                                          QStringLiteral("/report.json")));
         test::LoopbackPrinter printer;
         test::runTask(service->printPdfTo(pdf, cashierPrinter("Desk", printer.port())));
