@@ -4,7 +4,6 @@
 
 #include <QLocale>
 #include <QPainter>
-#include <QPainterPath>
 
 #include "async/clock.h"
 #include "data/product_display_name.h"
