@@ -12,6 +12,7 @@ void registerCloudEndpoints(CloudRoutes& routes)
     registerRegisterViewerEndpoints(routes);
     registerCartEndpoints(routes);
     registerRegisterEndpoints(routes);
+    registerOfflineNumberEndpoints(routes);
     registerNotificationEndpoints(routes);
     registerShortcutEndpoints(routes);
     registerPrinterEndpoints(routes);

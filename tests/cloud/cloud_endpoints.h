@@ -14,6 +14,7 @@ void registerSyncEndpoints(CloudRoutes& routes);
 void registerRegisterViewerEndpoints(CloudRoutes& routes);
 void registerCartEndpoints(CloudRoutes& routes);
 void registerRegisterEndpoints(CloudRoutes& routes);
+void registerOfflineNumberEndpoints(CloudRoutes& routes);
 void registerNotificationEndpoints(CloudRoutes& routes);
 void registerShortcutEndpoints(CloudRoutes& routes);
 // "printers/sync"; the printer records themselves are the generic collection's.

@@ -78,6 +78,12 @@ CloudReply CloudReply::redirect(int status, const QByteArray& location)
     return reply;
 }
 
+CloudReply& CloudReply::afterTheRoute()
+{
+    runsRoute = true;
+    return *this;
+}
+
 CloudReply& CloudReply::after(std::chrono::milliseconds wait)
 {
     delay = wait;

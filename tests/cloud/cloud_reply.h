@@ -25,6 +25,9 @@ struct CloudReply {
     bool stall = false;
     // A reply whose body is written over time (see HttpResponse::writeBody).
     HttpBodyWriter writeBody;
+    // A script that lets the route run first (its changes stay) and then
+    // gives the route's answer this reply's delay, hang-up or stall.
+    bool runsRoute = false;
 
     static CloudReply json(int status, const Json& body);
     // One page of `rows` as the lists answer it, under "data" with its
@@ -44,6 +47,9 @@ struct CloudReply {
     // `status` (301, 302, 303, 307, 308) naming `location` as the new address.
     static CloudReply redirect(int status, const QByteArray& location);
     CloudReply& after(std::chrono::milliseconds wait);
+    // As a script: the route runs and its changes stay (see runsRoute), so a
+    // dropped reply is a call the cloud applied but never answered.
+    CloudReply& afterTheRoute();
 
     // The same status, headers and body, with the body sent over time in
     // chunks (so without a Content-Length):

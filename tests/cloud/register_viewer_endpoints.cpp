@@ -2,8 +2,11 @@
 // photo files the menu points at.
 #include "cloud/register_viewer_endpoints.h"
 
+#include <QCryptographicHash>
+
 #include "cloud/cart_endpoints.h"
 #include "cloud/cloud_endpoints.h"
+#include "cloud/png_image.h"
 #include "cloud/register_endpoints.h"
 
 namespace tillora::cloud {
@@ -228,12 +231,19 @@ CloudReply tables(CloudCall& call)
     return CloudReply::json(200, Json{{"tables", list}});
 }
 
+// Every name is a picture of its own (two colours taken from the name),
+// except "missing.png" (404) and "broken.png", for which the photo server
+// answers an error page.
 CloudReply photo(CloudCall& call)
 {
     const QString name = call.param(QStringLiteral("name"));
     if (name == QStringLiteral("missing.png"))
         return CloudReply::json(404, Json{{"message", "Not found."}});
-    return CloudReply::text(200, "image bytes of " + name.toUtf8(), "image/png");
+    if (name == QStringLiteral("broken.png"))
+        return CloudReply::text(502, "<html><body><h1>502 Bad Gateway</h1></body></html>", "text/html");
+    const QByteArray digest = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1);
+    auto colour = [&digest](int at) { return Rgb{quint8(digest[at]), quint8(digest[at + 1]), quint8(digest[at + 2])}; };
+    return CloudReply::text(200, pngImage(64, 48, colour(0), colour(3)), "image/png");
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "async/clock.h"
 #include "cloud/cloud_endpoints.h"
 #include "http/http_server.h"
+#include "http/route_pattern.h"
 #include "tls/self_signed_certificate.h"
 
 namespace tillora::cloud {
@@ -46,7 +47,7 @@ struct StandinCloud::Core {
     std::optional<CloudReply> takeScript(const QString& method, const QString& path)
     {
         for (auto it = scripts.begin(); it != scripts.end(); ++it) {
-            if (it->method != method || it->path != path)
+            if (it->method != method || !RoutePattern(it->path).match(path))
                 continue;
             CloudReply reply = it->reply;
             if (it->times > 0 && --it->times == 0)
@@ -83,8 +84,20 @@ struct StandinCloud::Core {
 
     CloudReply answer(const CloudRequest& request)
     {
-        if (auto scripted = takeScript(request.method, request.path))
+        auto scripted = takeScript(request.method, request.path);
+        if (scripted && !scripted->runsRoute)
             return *scripted;
+        CloudReply routed = route(request);
+        if (scripted) {
+            routed.delay = scripted->delay;
+            routed.drop = scripted->drop;
+            routed.stall = scripted->stall;
+        }
+        return routed;
+    }
+
+    CloudReply route(const CloudRequest& request)
+    {
         const auto match = routes.find(request.method, request.path);
         if (!match)
             return CloudReply::json(404, Json{{"message", "Not found."}});

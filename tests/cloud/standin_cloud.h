@@ -61,8 +61,9 @@ public:
     CloudState& state(const QString& restaurantCode);
 
     // Answers the next `times` requests of `method` to `path` (the path as
-    // sent, without query) with `reply` instead of the route; times < 0
-    // means every such request from now on. Scripts are used in order.
+    // sent, without query; "{name}" stands for any one segment, as in a
+    // route) with `reply` instead of the route; times < 0 means every such
+    // request from now on. Scripts are used in order.
     void script(const QString& method, const QString& path, CloudReply reply, int times = 1);
     // As script, for a path under the restaurant API ("orders" is "/api/v1/orders").
     void scriptApi(const QString& method, const QString& path, CloudReply reply, int times = 1);

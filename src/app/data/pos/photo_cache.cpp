@@ -1,5 +1,6 @@
 #include "data/pos/photo_cache.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -79,20 +80,34 @@ QCoro::Task<std::optional<QByteArray>> fetch(QNetworkAccessManager& network, QUr
 
 }  // namespace
 
+bool isPhotoAddress(const QString& url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return false;
+    const QString scheme = parsed.scheme().toLower();
+    return scheme == u"http" || scheme == u"https";
+}
+
 QString photoFileNameFor(const QString& url)
 {
     const QUrl parsed(url, QUrl::StrictMode);
     const QString path = parsed.isValid() ? parsed.path() : url;
+    // A dot and one to five ASCII letters or digits; anything else (blanks,
+    // "%", a "/" further on) could name a file elsewhere, so it is ".jpg".
     QString extension = QStringLiteral(".jpg");
     const auto dot = path.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0 && path.size() - dot <= 6)
-        extension = path.mid(dot);
+    const auto length = path.size() - dot - 1;
+    if (dot >= 0 && length >= 1 && length <= 5) {
+        const QStringView tail = QStringView(path).mid(dot + 1);
+        const bool plain = std::all_of(tail.begin(), tail.end(), [](QChar c) {
+            return c.unicode() < 128 && (c.isLetterOrNumber());
+        });
+        if (plain)
+            extension = path.mid(dot);
+    }
     const auto digest = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex();
-    QString name = QString::fromLatin1(digest) + extension;
-    // An extension such as ".b/c" would leave the folder.
-    if (!isSafeFileName(name))
-        name = QString::fromLatin1(digest) + QStringLiteral(".jpg");
-    return name;
+    return QString::fromLatin1(digest) + extension;
 }
 
 QString PhotoCache::heldFolder()
@@ -107,6 +122,11 @@ void PhotoCache::holdFolder(const QString& folder)
     folderHeld() = folder;
 }
 
+void PhotoCache::releaseFolder()
+{
+    folderHeld().clear();
+}
+
 QCoro::Task<> PhotoCache::init()
 {
     holdFolder(supportFolder() + QLatin1Char('/') + QLatin1String(folderName));
@@ -115,7 +135,7 @@ QCoro::Task<> PhotoCache::init()
 
 std::optional<QString> PhotoCache::localPathFor(const QString& url) const
 {
-    if (folderHeld().isEmpty() || url.isEmpty())
+    if (folderHeld().isEmpty() || !isPhotoAddress(url))
         return std::nullopt;
     return folderHeld() + QLatin1Char('/') + photoFileNameFor(url);
 }

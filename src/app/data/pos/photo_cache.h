@@ -22,7 +22,8 @@ public:
     // and holds it for the process. Catches nothing.
     QCoro::Task<> init();
 
-    // The file for `url`; nothing before init or for an empty URL. Does not
+    // The file for `url`; nothing before init or for an address that is not
+    // http or https (a menu must never name a file on the till). Does not
     // look at the disk.
     std::optional<QString> localPathFor(const QString& url) const;
 
@@ -41,10 +42,16 @@ public:
     // Holds `folder` as the photo folder (creating it); the start-up's init
     // and tests that keep photos elsewhere use it.
     static void holdFolder(const QString& folder);
+    // Back to no folder, as before init (tests that start there).
+    static void releaseFolder();
 };
 
 // The file name of a photo URL: SHA-1 of the URL, then the extension of its
-// path (".jpg" when it has none or a long or unsafe one).
+// path (".jpg" unless that is a dot and one to five ASCII letters or digits).
 QString photoFileNameFor(const QString& url);
+
+// An absolute http or https address with a host: the only photos fetched
+// or shown (Qt's client would also read file:, qrc: and data: addresses).
+bool isPhotoAddress(const QString& url);
 
 }  // namespace tillora

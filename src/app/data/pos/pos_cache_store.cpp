@@ -87,16 +87,31 @@ QCoro::Task<> PosCacheStore::saveTables(Json tables) const
     co_return;
 }
 
-QCoro::Task<std::optional<Json>> PosCacheStore::loadMenu() const
+QCoro::Task<std::optional<Json>> PosCacheStore::load(const char* name) const
 {
-    std::optional<Json> menu;
+    std::optional<Json> cached;
     try {
-        menu = readObject(menuFile);
+        cached = readObject(name);
     } catch (...) {
         // A cache that can't be read is no cache.
         recordUnexpected(std::current_exception(), QStringLiteral("pos-cache"));
     }
-    co_return menu;
+    co_return cached;
+}
+
+QCoro::Task<std::optional<Json>> PosCacheStore::loadConfig() const
+{
+    return load(configFile);
+}
+
+QCoro::Task<std::optional<Json>> PosCacheStore::loadMenu() const
+{
+    return load(menuFile);
+}
+
+QCoro::Task<std::optional<Json>> PosCacheStore::loadTables() const
+{
+    return load(tablesFile);
 }
 
 }  // namespace tillora

@@ -24,13 +24,16 @@ public:
     QCoro::Task<> saveMenu(Json menu, qint64 menuId, std::optional<QString> restaurantCode) const;
     QCoro::Task<> saveTables(Json tables) const;
 
-    // The cached menu; nothing when the file is missing, unreadable or not
-    // a JSON object.
+    // Each cache as stored; nothing when the file is missing, unreadable or
+    // not a JSON object.
+    QCoro::Task<std::optional<Json>> loadConfig() const;
     QCoro::Task<std::optional<Json>> loadMenu() const;
+    QCoro::Task<std::optional<Json>> loadTables() const;
 
 private:
     QString pathOf(const char* name) const;
     std::optional<Json> readObject(const char* name) const;
+    QCoro::Task<std::optional<Json>> load(const char* name) const;
     void write(const char* name, const Json& value) const;
 };
 

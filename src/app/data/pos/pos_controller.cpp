@@ -1,5 +1,7 @@
 #include "data/pos/pos_controller.h"
 
+#include <cstdlib>
+
 #include <QStringList>
 #include <QUuid>
 
@@ -7,7 +9,12 @@
 #include "data/branch_store.h"
 #include "data/l10n/language_code.h"
 #include "data/locale_store.h"
+#include "data/pos/offline_cart_engine.h"
+#include "data/pos/offline_engine_inputs.h"
+#include "data/pos/offline_register.h"
 #include "data/pos/pos_cache_store.h"
+#include "data/expected_failure.h"
+#include "data/repositories/repository_providers.h"
 #include "data/remote/page.h"
 #include "data/repositories/cloud_values.h"
 #include "data/sync/api_client_provider.h"
@@ -132,44 +139,25 @@ void PosController::rebuild()
     ref().invalidateSelf();
 }
 
-Json PosController::mergedCart() const
-{
-    return serverCart_ ? *serverCart_ : Json::object();
-}
-
-void PosController::resetOverlay()
-{
-    flushTimer_.stop();
-    pendingQuantities_.clear();
-    lineServerIds_.clear();
-    cartStale_ = false;
-}
-
-QCoro::Task<> PosController::refetchCart()
+QCoro::Task<std::shared_ptr<OfflineCartEngine>> PosController::makeEngine(Json configuration, std::optional<Json> menu)
 {
     auto self = shared_from_this();
-    const QString token = cartToken_;
-    const PosState* state = current();
-    if (!state || state->offline)
-        co_return;
-    try {
-        auto read = api().getCart(token);
-        Json reply = co_await std::move(read);
-        if (token != self->cartToken_)
-            co_return;
-        const Json* inner = presentValue(reply, "cart");
-        self->serverCart_ = inner && inner->is_object() ? *inner : std::move(reply);
-        self->cartStale_ = false;
-    } catch (const ApiException&) {
-        // The cart shown stays; the next change reads it again.
-        co_return;
+    if (!menu) {
+        auto cached = PosCacheStore().loadMenu();
+        menu = co_await std::move(cached);
     }
-    self->publish();
-}
-
-QCoro::Task<std::shared_ptr<OfflineCartEngine>> PosController::makeEngine(Json, std::optional<Json>)
-{
-    co_return std::shared_ptr<OfflineCartEngine>();
+    const OfflineRegisterSettings settings = RegisterCacheStore().load();
+    std::vector<Product> products;
+    try {
+        auto snapshot = firstProductSnapshot(self->ref().read(productRepositoryProvider));
+        products = co_await std::move(snapshot);
+    } catch (...) {
+        // Without local products the menu's own prices stand.
+        recordUnexpected(std::current_exception(), QStringLiteral("pos-engine"));
+    }
+    OfflineCartInputs inputs = offlineCartInputs(configuration, menu.value_or(Json::object()), settings, products,
+                                                 self->orderType_, self->languageCode());
+    co_return std::make_shared<OfflineCartEngine>(std::move(inputs));
 }
 
 QCoro::Task<PosState> PosController::buildOffline(state::Ref)
@@ -180,12 +168,57 @@ QCoro::Task<PosState> PosController::buildOffline(state::Ref)
     co_return offline;
 }
 
-QCoro::Task<> PosController::saveRegisterSettings(Json, Json, Json, std::optional<QString>)
+QCoro::Task<> PosController::saveRegisterSettings(Json configuration, Json registerId, Json sessionId,
+                                                  std::optional<QString> restaurantCode)
 {
+    // A file that can't be written leaves the last one; selling goes on.
+    RegisterCacheStore().save(
+        OfflineRegisterSettings::fromConfiguration(configuration, registerId, sessionId, restaurantCode));
     co_return;
 }
 
-void PosController::warmNumberPool(qint64, Json) {}
+QString PosController::numberPoolKey(const std::optional<QString>& restaurantCode, qint64 branchId,
+                                     const Json& registerId)
+{
+    return restaurantCode.value_or(QStringLiteral("null")) + u':' + QString::number(branchId) + u':' +
+           apiIdOf(registerId).text;
+}
+
+void PosController::warmNumberPool(qint64 branchId, Json registerId)
+{
+    try {
+        const QString key = numberPoolKey(ref().read(tenantSlugProvider), branchId, registerId);
+        const QDateTime now = Clock::current().now();
+        if (numberPoolKey_ == key && numberPoolWarmedAt_) {
+            const qint64 minutes = std::abs(numberPoolWarmedAt_->msecsTo(now)) / 60000;
+            if (minutes < 15)
+                return;
+        }
+        // Set before the first request: a warm-up started meanwhile is not due,
+        // and a failed one waits like a successful one.
+        numberPoolKey_ = key;
+        numberPoolWarmedAt_ = now;
+        runDetached(reserveNumbers(ref().read(orderRepositoryProvider), api(), branchId, std::move(registerId)),
+                    QStringLiteral("pos-number-pool"));
+    } catch (...) {
+        // No database or client yet: the next build or refresh tries again.
+        recordUnexpected(std::current_exception(), QStringLiteral("pos-number-pool"));
+    }
+}
+
+QCoro::Task<> PosController::reserveNumbers(std::shared_ptr<OrderRepository> orders, PosApi api, qint64 branchId,
+                                            Json registerId)
+{
+    try {
+        const QString device = co_await orders->offlineNumberDevice();
+        std::vector<Json> ranges = co_await api.reserveOrderNumbers(branchId, registerId, device);
+        Json list(std::move(ranges));
+        co_await orders->cacheNumberRanges(std::move(list));
+    } catch (...) {
+        // The pool is tried again on the next key change or after 15 minutes.
+        recordUnexpected(std::current_exception(), QStringLiteral("pos-number-pool"));
+    }
+}
 
 void PosController::relabelOfflineCart(const QString&) {}
 

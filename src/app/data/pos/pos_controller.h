@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -10,6 +11,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "async/clock.h"
+#include "async/serial_chain.h"
 #include "data/pos/pos_api.h"
 #include "data/pos/pos_state.h"
 #include "data/remote/api_exception.h"
@@ -19,6 +21,7 @@
 namespace tillora {
 
 class OfflineCartEngine;
+class OrderRepository;
 
 // The register's one sale controller. Its state is the register's snapshot
 // (PosState) for the selected branch: configuration, cart, register and open
@@ -64,8 +67,57 @@ public:
     // The same as the failures the operations raise (kind http, no status).
     ApiException noRegisterError() const;
     ApiException noSessionError() const;
+    // The offline number pool's key: restaurant code ("null" without one),
+    // branch and register, joined by ":".
+    static QString numberPoolKey(const std::optional<QString>& restaurantCode, qint64 branchId,
+                                 const Json& registerId);
 
-    // Cart operations (the cloud cart protocol) go here.
+    // Cart operations. Online, lines added go first into the overlay engine
+    // and are shown at once; they reach the cloud cart 250 ms after the last
+    // change, and every call that changes the cloud cart waits for the one
+    // before (one serial chain). Each step does nothing once the cart token
+    // has changed. Offline selling adds each operation's offline branch;
+    // until then an operation does nothing while the register is offline.
+    //
+    // These return at once (the lines and quantities are sent later), except
+    // a quantity of a cloud line, which returns when its flush has run.
+    QCoro::Task<> addItem(qint64 productId, qint64 qty = 1, std::optional<Json> options = std::nullopt);
+    QCoro::Task<> setQty(QString lineId, qint64 qty);
+    QCoro::Task<> removeItem(QString lineId);
+    // A line still unsent is changed here, flushed, and the edit then sent to
+    // the cloud line it went into (when that is known).
+    QCoro::Task<> setItemPrice(QString lineId, std::optional<double> price);
+    QCoro::Task<> setItemNote(QString lineId, std::optional<QString> note);
+    QCoro::Task<> setItemTakeaway(QString lineId, bool isTakeaway);
+    // Cart-wide settings send every unsent line and quantity first.
+    QCoro::Task<> setOrderType(QString type);
+    QCoro::Task<> setDeliveryZone(qint64 zoneId);
+    QCoro::Task<> addCustomer(qint64 customerId);
+    // The customer's "id" when it is a number of 0 or more; else nothing.
+    QCoro::Task<> addCustomerFrom(Json customer);
+    // Puts the customer at the head of the configuration's "customers" and
+    // attaches it.
+    QCoro::Task<> attachExistingCustomer(Json customer);
+    // Creates the customer in the cloud, then as attachExistingCustomer; the
+    // reply is the result. A failed create fails.
+    QCoro::Task<Json> createCustomer(QString name, QString phone, QString phoneCountryIsoCode, QString address,
+                                     std::optional<Json> deliveryZoneId = std::nullopt);
+    QCoro::Task<> removeCustomer();
+    QCoro::Task<> applyDiscount(qint64 discountId);
+    // Sent without a flush first.
+    QCoro::Task<> removeDiscount();
+    QCoro::Task<> applyVoucher(QString code);
+    // Drops the unsent work, then clears the cloud cart.
+    QCoro::Task<> clearCart();
+    // Reads the cloud cart again (and warms the number pool when the branch,
+    // register and session are known).
+    QCoro::Task<> refreshCart();
+    // Every change sent before a sale: the state to sell, or nothing when the
+    // cart token changed meanwhile. Fails when a change did not reach the
+    // cloud (also in an earlier flush the cashier has not yet been stopped
+    // for) or the cloud cart could not be read again: the error shown, else
+    // "The cart changed. Check it before retrying.".
+    QCoro::Task<std::optional<PosState>> settleForSale();
     // Orders, edits and held carts go here.
     // Payments, cash sessions and order and table commands go here.
 
@@ -84,38 +136,56 @@ protected:
     // Runs the build again (after a hold, a submit, a cancelled edit).
     void rebuild();
 
-    // The cloud cart with the unsent lines and quantities laid over it.
-    // Until the overlay lands this is the cloud cart as it came.
+    // The cloud cart with the unsent lines and quantities laid over it: lines
+    // of unsent quantities changed ("quantity_pending") or left out (0), the
+    // unsent lines added ("optimistic"), the totals with the unsent lines'.
     Json mergedCart() const;
-    // Drops the unsent work: the flush timer, the pending quantities and
-    // the line mapping; the cloud cart is then the one to read again. The
-    // overlay engine's own clearing joins it with the engine.
+    // Drops the unsent work, not sent: the flush timer, the overlay's lines,
+    // discount, zone and customer, the pending quantities, the line mapping.
     void resetOverlay();
-    // Reads the cloud cart of the current token again and publishes it; a
-    // failed read is ignored. Until the serial cart chain lands it reads at once.
+    // Reads the cloud cart of the current token again on the chain and
+    // publishes it; a failed read is ignored.
     QCoro::Task<> refetchCart();
 
-    // Seams filled by the issues that bring the engine and the caches.
+    // The protocol's steps.
+    //
+    // One cloud cart call: given the API and the cart token, the request.
+    using CartCall = std::function<QCoro::Task<Json>(const PosApi& api, const QString& token)>;
+    // Queues the call on the chain and waits for it. Its reply becomes the
+    // cloud cart; a refusal is shown as the state's error (the cart stays).
+    QCoro::Task<> runCall(CartCall call);
+    // Sends every unsent line and quantity, then the call (cart-wide settings).
+    QCoro::Task<> flushThenRun(CartCall call);
+    // Arms the 250 ms flush timer again.
+    void scheduleFlush();
+    // The flush running, else a new one on the chain.
+    std::shared_ptr<ChainStep> flush();
+    // Sends every unsent line and quantity; with forSale, first waits for
+    // every queued call, and fails when a change did not reach the cloud.
+    QCoro::Task<> flushFully(bool forSale = false);
+
+    // Virtual so tests can see what the build hands them.
     //
     // An engine for the configuration and menu (the cached menu when none is
-    // given). Until the engine lands there is none.
+    // given), the register settings cache filling what the configuration
+    // lacks, priced also from the local products.
     virtual QCoro::Task<std::shared_ptr<OfflineCartEngine>> makeEngine(Json configuration, std::optional<Json> menu);
     // The offline state. Until offline selling lands this is the state of no
     // usable cache: an empty configuration, an empty cart, offline.
     virtual QCoro::Task<PosState> buildOffline(state::Ref ref);
     // Keeps the register's currency, branch, register and session for
-    // offline use. Until the register cache lands nothing is kept.
+    // offline use (the register settings file).
     virtual QCoro::Task<> saveRegisterSettings(Json configuration, Json registerId, Json sessionId,
                                                std::optional<QString> restaurantCode);
-    // Reserves offline order numbers for this register when due; never
-    // fails. Until the number pool lands nothing is reserved.
+    // Reserves offline order numbers for this register when due (a new
+    // restaurant, branch or register, or 15 whole minutes since the last
+    // try); not waited for, never fails.
     virtual void warmNumberPool(qint64 branchId, Json registerId);
     // The offline engine takes the new language and its cart is shown
     // again. Reached only with an offline engine, which offline selling makes.
     virtual void relabelOfflineCart(const QString& languageCode);
 
-    // The controller's fields; the engine's held lines, the serial cart
-    // chain and the running flush join them with the engine and the chain.
+    // The controller's fields; the held lines come with held carts.
     QString cartToken_;
     std::shared_ptr<OfflineCartEngine> offlineEngine_;
     std::shared_ptr<OfflineCartEngine> overlayEngine_;
@@ -145,8 +215,36 @@ protected:
     std::map<QString, QString> lineServerIds_;
     // The idempotency key of the submit in progress.
     std::optional<QString> submitUuid_;
+    // Every call that changes the cloud cart, one at a time.
+    SerialChain cartChain_;
+    // The drain on the chain, while one is queued or running.
+    std::shared_ptr<ChainStep> activeFlush_;
+    // A drain request failed and no settle has failed for it since: the
+    // next settle stops the sale once, so the cashier sees what the cloud kept.
+    bool unseenDrainFailure_ = false;
 
 private:
+    QCoro::Task<> runCallStep(QString token, CartCall call);
+    QCoro::Task<> drainStep(QString token);
+    QCoro::Task<> drain(QString token);
+    QCoro::Task<> addPendingGroup(QString token, std::shared_ptr<OfflineCartEngine> engine);
+    QCoro::Task<> readServerCart(QString token);
+    QCoro::Task<> refetchStep(QString token);
+    // A line edit: on the overlay line while it is unsent (then sent to its
+    // cloud line once that is known), else on the cloud line.
+    using LocalEdit = std::function<void(OfflineCartEngine& overlay)>;
+    using CloudEdit = std::function<QCoro::Task<Json>(const PosApi& api, const QString& token, const QString& cloudId)>;
+    QCoro::Task<> editLine(QString lineId, LocalEdit local, CloudEdit cloud);
+    // Some overlay line has this id.
+    bool isPending(const QString& lineId) const;
+    // The cloud line a line id stands for: the one its unsent line went into,
+    // else the id itself.
+    QString serverId(const QString& lineId) const;
+    // The configuration's "customers" with `entry` first (and no other entry
+    // of its id).
+    void putCustomerFirst(Json entry);
+    static QCoro::Task<> reserveNumbers(std::shared_ptr<OrderRepository> orders, PosApi api, qint64 branchId,
+                                        Json registerId);
     void listenToLanguage(state::Ref& ref);
     void languageChanged(const QString& previous, const QString& next, const state::Ref& ref);
     QCoro::Task<PosState> buildOnline(state::Ref ref, std::optional<qint64> branch);

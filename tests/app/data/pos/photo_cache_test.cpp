@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
 
+#include "cloud/standin_cloud.h"
 #include "data/pos/photo_cache.h"
+#include "support/run_task.h"
+#include "support/temp_support_folder.h"
 
 using namespace tillora;
 
@@ -13,24 +18,66 @@ QString sha1(const QString& url)
     return QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha1).toHex());
 }
 
-TEST(PhotoCacheTest, FileNameIsTheDigestOfTheWholeUrlAndTheExtensionOfItsPath)
+TEST(PhotoCacheTest, FileNameIsTheDigestOfTheWholeUrlAndAPlainExtensionOfItsPath)
 {
+    const QString longPath = QStringLiteral("https://cdn.example/") + QString(900, u'a') + QStringLiteral(".png");
     const struct {
-        const char* url;
+        QString url;
         const char* extension;
     } cases[] = {
-        {"https://cdn.example/p/burger.png?v=3", ".png"},
-        {"https://cdn.example/p/burger.jpeg", ".jpeg"},
-        {"https://cdn.example/p/burger", ".jpg"},
-        {"https://cdn.example/p/burger.webpxx", ".jpg"},  // six characters after the dot
-        {"https://cdn.example/p/burger.webpx", ".webpx"},
-        {"https://cdn.example/p.x/burger", ".jpg"},
-        {"https://cdn.example/a.b/c", ".jpg"},  // ".b/c" would leave the folder
+        {QStringLiteral("https://cdn.example/p/burger.png?v=3"), ".png"},  // the query is in the digest only
+        {QStringLiteral("https://cdn.example/p/burger.jpeg"), ".jpeg"},
+        {QStringLiteral("https://cdn.example/p/burger.PNG"), ".PNG"},
+        {QStringLiteral("https://cdn.example/p/burger.webpx"), ".webpx"},
+        {QStringLiteral("https://cdn.example/p/burger"), ".jpg"},
+        {QStringLiteral("https://cdn.example/p/burger."), ".jpg"},
+        {QStringLiteral("https://cdn.example/p/burger.webpxx"), ".jpg"},  // six characters after the dot
+        {QStringLiteral("https://cdn.example/p.x/burger"), ".jpg"},
+        {QStringLiteral("https://cdn.example/a.b/c"), ".jpg"},  // ".b/c" would leave the folder
+        {QStringLiteral("https://cdn.example/p/burger.p%20g"), ".jpg"},
+        {QStringLiteral("https://cdn.example/p/burger.p g"), ".jpg"},
+        {QStringLiteral("https://cdn.example/p/burger.a%2Fb"), ".jpg"},
+        {QStringLiteral("https://cdn.example/p/burger.ph%25"), ".jpg"},
+        {QStringLiteral("https://cdn.example/p/burger.%2E%2E"), ".jpg"},
+        {QString::fromUtf8("https://cdn.example/p/burger.pngü"), ".jpg"},
+        {QStringLiteral("https://cdn.example/p/burger.png#top"), ".png"},
+        {longPath, ".png"},
+        {QStringLiteral("not a url at all.gif"), ".gif"},
+    };
+    for (const auto& c : cases) {
+        const QString name = photoFileNameFor(c.url);
+        EXPECT_EQ(name, sha1(c.url) + QLatin1String(c.extension)) << c.url.toStdString();
+        EXPECT_FALSE(name.contains(u'/') || name.contains(u'%') || name.contains(u' '));
+    }
+}
+
+TEST(PhotoCacheTest, OnlyHttpAndHttpsAddressesHaveAFile)
+{
+    test::DecidedSupportFolder folder;
+    PhotoCache::holdFolder(folder.filePath(QLatin1String(PhotoCache::folderName)));
+    const struct {
+        const char* url;
+        bool photo;
+    } cases[] = {
+        {"http://cdn.example/p/a.png", true},
+        {"https://cdn.example/p/a.png", true},
+        {"HTTPS://cdn.example/p/a.png", true},
+        {"file:///etc/passwd", false},
+        {"file:///C:/Users/till/secret.png", false},
+        {"qrc:/assets/logo.png", false},
+        {"data:image/png;base64,iVBORw0KGgo=", false},
+        {"ftp://cdn.example/a.png", false},
+        {"javascript:alert(1)", false},
+        {"/photos/a.png", false},
+        {"http://", false},
+        {"", false},
     };
     for (const auto& c : cases) {
         const QString url = QString::fromLatin1(c.url);
-        EXPECT_EQ(photoFileNameFor(url), sha1(url) + QLatin1String(c.extension)) << c.url;
+        EXPECT_EQ(isPhotoAddress(url), c.photo) << c.url;
+        EXPECT_EQ(PhotoCache().localPathFor(url).has_value(), c.photo) << c.url;
     }
+    PhotoCache::releaseFolder();
 }
 
 TEST(PhotoCacheTest, MenuPhotosInTheOrderFirstMetWithoutDuplicates)
@@ -55,39 +102,36 @@ TEST(PhotoCacheTest, MenuPhotosInTheOrderFirstMetWithoutDuplicates)
     EXPECT_TRUE(PhotoCache::photoUrlsFromMenu(Json::object()).isEmpty());
 }
 
-}  // namespace
-
-#include <QFile>
-
-#include "cloud/standin_cloud.h"
-#include "support/run_task.h"
-#include "support/temp_support_folder.h"
-
-namespace {
-
-TEST(PhotoCacheDownloadTest, FetchesMissingPhotosOnceSkipsFailuresAndReportsEachUrl)
+TEST(PhotoCacheDownloadTest, FetchesMissingPhotosOnceAndStoresOnlyRealReplies)
 {
     test::DecidedSupportFolder folder;
     tillora::cloud::StandinCloud cloud;
     ASSERT_TRUE(cloud.start());
+    PhotoCache::releaseFolder();
     PhotoCache cache;
     EXPECT_FALSE(cache.localPathFor(QStringLiteral("http://x/a.png"))) << "nothing before init";
     test::runTask(cache.init());
 
     const QString classic = cloud.origin() + QStringLiteral("/photos/classic.jpg");
     const QString missing = cloud.origin() + QStringLiteral("/photos/missing.png");
+    const QString broken = cloud.origin() + QStringLiteral("/photos/broken.png");
     const QString unreachable = QStringLiteral("http://127.0.0.1:1/photos/gone.png");
+    const QString local = QStringLiteral("file://") + folder.filePath(QStringLiteral("secret.png"));
+    folder.write(QStringLiteral("secret.png"), "not for the menu");
     std::vector<std::pair<qint64, qint64>> reports;
-    test::runTask(cache.warm({classic, missing, unreachable},
+    test::runTask(cache.warm({classic, missing, broken, unreachable, local},
                              [&](qint64 done, qint64 total) { reports.emplace_back(done, total); }));
-    EXPECT_EQ(reports, (std::vector<std::pair<qint64, qint64>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+    EXPECT_EQ(reports, (std::vector<std::pair<qint64, qint64>>{{0, 5}, {1, 5}, {2, 5}, {3, 5}, {4, 5}, {5, 5}}));
 
     const auto stored = *cache.localPathFor(classic);
     EXPECT_TRUE(stored.startsWith(folder.primary() + QStringLiteral("/tillora_photos/")));
     QFile file(stored);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("image bytes of classic.jpg"));
+    EXPECT_TRUE(file.readAll().startsWith("\x89PNG\r\n\x1a\n")) << "the photo's own bytes";
     EXPECT_FALSE(QFile::exists(*cache.localPathFor(missing))) << "a 404 stores nothing";
+    EXPECT_FALSE(QFile::exists(*cache.localPathFor(broken))) << "an error page is not a photo";
+    EXPECT_EQ(QDir(folder.primary() + QStringLiteral("/tillora_photos")).entryList(QDir::Files).size(), 1);
+    EXPECT_EQ(cloud.requests().size(), 3) << "the file: address is never read";
     const auto photoRequest = cloud.lastRequest();
     ASSERT_TRUE(photoRequest);
     EXPECT_FALSE(photoRequest->header("X-Tenant")) << "photos go without the API's headers";
@@ -102,6 +146,7 @@ TEST(PhotoCacheDownloadTest, FetchesMissingPhotosOnceSkipsFailuresAndReportsEach
     reports.clear();
     test::runTask(cache.warm({}, [&](qint64 done, qint64 total) { reports.emplace_back(done, total); }));
     EXPECT_EQ(reports, (std::vector<std::pair<qint64, qint64>>{{0, 0}}));
+    PhotoCache::releaseFolder();
 }
 
 }  // namespace

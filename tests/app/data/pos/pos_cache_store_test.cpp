@@ -53,4 +53,48 @@ TEST(PosCacheStoreTest, MenuAndTablesAndASwallowedFailure)
     EXPECT_NO_THROW(test::runTask(cache.saveTables(Json::object())));
 }
 
+TEST(PosCacheStoreTest, EachLoadGivesAStoredObjectAndNothingElse)
+{
+    using Load = QCoro::Task<std::optional<Json>> (PosCacheStore::*)() const;
+    const struct {
+        const char* file;
+        Load load;
+    } caches[] = {{PosCacheStore::configFile, &PosCacheStore::loadConfig},
+                  {PosCacheStore::menuFile, &PosCacheStore::loadMenu},
+                  {PosCacheStore::tablesFile, &PosCacheStore::loadTables}};
+    const struct {
+        const char* label;
+        std::optional<QByteArray> bytes;  // nothing: no file
+        std::optional<Json> loaded;
+    } cases[] = {
+        {"no file", std::nullopt, std::nullopt},
+        {"not JSON", QByteArray(R"({"menu_id":)"), std::nullopt},
+        {"a list", QByteArray("[1,2]"), std::nullopt},
+        {"a text", QByteArray(R"("cached")"), std::nullopt},
+        {"empty", QByteArray(), std::nullopt},
+        {"an object", QByteArray(R"({"b":1,"a":{"c":[2]}})"), Json::parse(R"({"b":1,"a":{"c":[2]}})")},
+    };
+    for (const auto& cache : caches) {
+        for (const auto& c : cases) {
+            test::DecidedSupportFolder folder;
+            if (c.bytes)
+                folder.write(QLatin1String(cache.file), *c.bytes);
+            const auto loaded = test::runTask((PosCacheStore().*cache.load)());
+            EXPECT_EQ(loaded, c.loaded) << cache.file << ": " << c.label;
+            if (loaded && c.loaded)
+                EXPECT_EQ(loaded->dump(), c.loaded->dump()) << "keys in the stored order";
+        }
+    }
+}
+
+TEST(PosCacheStoreTest, WhatIsSavedLoadsBack)
+{
+    test::DecidedSupportFolder folder;
+    const PosCacheStore cache;
+    test::runTask(cache.saveConfig(Json::parse(R"({"currency":"USD","cart":{"token":"t"}})"), std::nullopt));
+    EXPECT_EQ(test::runTask(cache.loadConfig())->dump(), R"({"currency":"USD","_cached_tenant":null})");
+    test::runTask(cache.saveTables(Json::parse(R"({"tables":[]})")));
+    EXPECT_EQ(test::runTask(cache.loadTables())->dump(), R"({"tables":[]})");
+}
+
 }  // namespace

@@ -265,7 +265,7 @@ TEST_F(PosControllerTest, FieldsSurviveARebuildExceptWhatTheBuildResets)
     ASSERT_TRUE(published);
     EXPECT_TRUE(published->cartUpdating);
     EXPECT_EQ(published->error, QStringLiteral("The cart changed."));
-    EXPECT_EQ(published->itemCount(), 1);
+    EXPECT_EQ(published->itemCount(), 4) << "the merged view shows the unsent quantity";
     EXPECT_EQ(published->config, first.dataOrNull()->config) << "publishing shares the configuration";
     recording->publish();
     EXPECT_FALSE(container->read(posControllerProvider).dataOrNull()->error) << "publishing without an error clears it";

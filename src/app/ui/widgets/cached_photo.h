@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QNetworkReply;
+
+namespace tillora {
+
+// A product or category photo: the till's own copy when it is on disk and
+// decodes, else the picture at its address (http and https only, through one
+// client shared by every photo), else the caller's placeholder. The picture
+// covers the whole box, cut to its shape, never stretched.
+class CachedPhoto : public QWidget {
+    Q_OBJECT
+public:
+    enum class Source { placeholder, file, network };
+
+    // `placeholder` is taken over and fills the box until a picture shows,
+    // and for good when none can.
+    CachedPhoto(QString url, QWidget* placeholder, QWidget* parent = nullptr);
+    ~CachedPhoto() override;
+
+    const QString& url() const { return url_; }
+    Source source() const { return source_; }
+    // True until the picture, or the placeholder for good, is decided.
+    bool isLoading() const { return loading_; }
+
+signals:
+    // The network picture arrived or failed.
+    void settled();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void fetch();
+    void received(QNetworkReply* reply);
+    void display(QImage image, Source source);
+
+    QString url_;
+    QPointer<QWidget> placeholder_;
+    QPointer<QNetworkReply> reply_;
+    QImage image_;
+    Source source_ = Source::placeholder;
+    bool loading_ = false;
+};
+
+}  // namespace tillora
