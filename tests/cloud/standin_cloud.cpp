@@ -140,7 +140,8 @@ QCoro::Task<HttpResponse> serveRequest(std::shared_ptr<StandinCloud::Core> core,
         reply = CloudReply::json(500, Json{{"message", std::string("stand-in cloud: ") + error.what()}});
     }
     if (reply.stall) {
-        co_await StandinCloud::Core::Stall{*core};
+        StandinCloud::Core::Stall stall{*core};
+        co_await stall;
         co_return HttpResponse::empty(503);
     }
     if (reply.delay.count() > 0)

@@ -70,7 +70,8 @@ QCoro::Task<> sleepFor(Clock::Duration delay)
         }
         void await_resume() const {}
     };
-    co_await Sleep{delay};
+    Sleep sleep{delay};
+    co_await sleep;
 }
 
 QDateTime SystemClock::now() const

@@ -116,11 +116,13 @@ QCoro::Task<> DatabaseFront::ensureLocated(std::shared_ptr<DatabaseFront> front)
         co_return;
     case Locating::failed:
         std::rethrow_exception(front->locateError_);
-    case Locating::running:
-        co_await Gate{front->waiters_};
+    case Locating::running: {
+        Gate gate{front->waiters_};
+        co_await gate;
         if (front->locating_ == Locating::failed)
             std::rethrow_exception(front->locateError_);
         co_return;
+    }
     case Locating::notStarted:
         break;
     }
@@ -157,15 +159,21 @@ QCoro::Task<> DatabaseFront::ensureLocated(std::shared_ptr<DatabaseFront> front)
 QCoro::Task<> DatabaseFront::close(std::shared_ptr<DatabaseFront> front)
 {
     if (front->closed) {
-        if (!front->closeFinished_)
-            co_await Gate{front->closeWaiters_};
+        if (!front->closeFinished_) {
+            Gate gate{front->closeWaiters_};
+            co_await gate;
+        }
         co_return;
     }
-    if (front->locating_ == Locating::running)
-        co_await Gate{front->waiters_};
+    if (front->locating_ == Locating::running) {
+        Gate gate{front->waiters_};
+        co_await gate;
+    }
     if (front->closed) {
-        if (!front->closeFinished_)
-            co_await Gate{front->closeWaiters_};
+        if (!front->closeFinished_) {
+            Gate gate{front->closeWaiters_};
+            co_await gate;
+        }
         co_return;
     }
     front->closed = true;
