@@ -144,6 +144,16 @@ Json product(CloudState& state, qint64 productId)
     return nullptr;
 }
 
+Json tables(CloudState& state, std::optional<qint64> branchId)
+{
+    Json list = Json::array();
+    for (const auto& table : viewer(state).value("tables", Json::array())) {
+        if (!branchId || table["branch_id"] == *branchId)
+            list.push_back(table);
+    }
+    return list;
+}
+
 }  // namespace viewer_state
 
 namespace {
@@ -222,13 +232,7 @@ CloudReply tables(CloudCall& call)
 {
     if (!call.user())
         return CloudCall::unauthenticated();
-    const auto branch = branchOf(call.request);
-    Json list = Json::array();
-    for (const auto& table : viewer_state::viewer(call.state).value("tables", Json::array())) {
-        if (!branch || table["branch_id"] == *branch)
-            list.push_back(table);
-    }
-    return CloudReply::json(200, Json{{"tables", list}});
+    return CloudReply::json(200, Json{{"tables", viewer_state::tables(call.state, branchOf(call.request))}});
 }
 
 // Every name is a picture of its own (two colours taken from the name),

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "cloud/cloud_state.h"
 
 namespace tillora::cloud {
@@ -18,6 +20,8 @@ Json& viewer(CloudState& state);
 Json branchSettings(CloudState& state, qint64 branchId);
 // The menu product with that id, or null.
 Json product(CloudState& state, qint64 productId);
+// The table plan's rows of one branch, or of every branch.
+Json tables(CloudState& state, std::optional<qint64> branchId);
 
 }  // namespace viewer_state
 

@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include "cloud/cloud_endpoints.h"
+#include "cloud/edge_endpoints.h"
 #include "cloud/printer_store.h"
 #include "cloud/sync_endpoints.h"
 
@@ -609,8 +610,11 @@ void registerResourceEndpoints(CloudRoutes& routes)
     for (const auto& collection : all->all()) {
         const QString path = fromUtf8(collection->path());
         const QString one = path + QStringLiteral("/{id}");
-        routes.api(QStringLiteral("GET"), path,
-                   signedIn([all, collection](CloudCall& call) { return listPage(call, *collection, *all); }));
+        CloudRoute list = signedIn([all, collection](CloudCall& call) { return listPage(call, *collection, *all); });
+        // An edge reads the table plan and the printers in a form of its own.
+        if (path == u"tables" || path == u"printers")
+            list = edgeReadOr(collection->path().c_str(), std::move(list));
+        routes.api(QStringLiteral("GET"), path, std::move(list));
         routes.api(QStringLiteral("POST"), path,
                    signedIn([all, collection](CloudCall& call) { return collection->create(call, *all); }));
         routes.api(QStringLiteral("PUT"), one,

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "cloud/cloud_endpoints.h"
+#include "cloud/edge_endpoints.h"
 
 namespace tillora::cloud {
 
@@ -154,7 +155,7 @@ CloudReply pushCashMovement(CloudCall& call)
 
 void registerSyncEndpoints(CloudRoutes& routes)
 {
-    routes.api(QStringLiteral("GET"), QStringLiteral("sync/products"), pullProducts);
+    routes.api(QStringLiteral("GET"), QStringLiteral("sync/products"), edgeReadOr("products", pullProducts));
     routes.api(QStringLiteral("POST"), QStringLiteral("sync/orders"), pushOrder);
     routes.api(QStringLiteral("POST"), QStringLiteral("orders/register-offline"), pushRegisterSale);
     routes.api(QStringLiteral("POST"), QStringLiteral("sync/customers"), pushCustomer);

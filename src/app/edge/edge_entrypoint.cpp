@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "data/diagnostics.h"
+#include "edge/edge_cloud_source.h"
 #include "edge/edge_queue_routes.h"
 #include "edge/edge_snapshots.h"
 #include "files/file_error.h"
@@ -46,6 +47,8 @@ std::unique_ptr<EdgeRuntime> startEdge(const EdgeLaunch& launch)
 
     EdgeRoutes routes;
     routes.snapshot = edgeSnapshotRoute();
+    routes.refresh = edgeRefreshRoute();
+    routes.activeOrder = edgeActiveOrderRoute();
     routes.queue = edgeQueueRoute(edge->orders.get());
     const int port = launch.port.value_or(kDefaultEdgePort);
     edge->server = std::make_unique<EdgeServer>(edge->identity, edge->devices, edge->pairing, edge->tls, port,

@@ -1,11 +1,10 @@
 #include "edge/edge_snapshots.h"
 
-#include <QFileInfo>
-
 #include "data/diagnostics.h"
 #include "edge/edge_identity.h"
 #include "edge/edge_json_file.h"
 #include "edge/edge_paths.h"
+#include "files/durable_file.h"
 #include "files/file_error.h"
 #include "folder_sync.h"
 #include "time/iso_date_time.h"
@@ -98,10 +97,10 @@ std::optional<EdgeSnapshot> EdgeSnapshotStore::load(const QString& resource, qin
 void EdgeSnapshotStore::save(const EdgeSnapshot& snapshot)
 {
     const QString path = EdgePaths::snapshotFile(snapshot.resource);
-    writeEdgeJsonFile(path, snapshot.toJson());
-    // The rename must reach the disk too: a refresh answered as done keeps
-    // its files through a power cut.
-    platform::syncFolder(QFileInfo(path).absolutePath());
+    // As the order files: a refresh answered as done keeps its files
+    // through a power cut.
+    if (!writeFileDurably(path, edgeJsonText(snapshot.toJson()), &platform::syncFolder))
+        throw FileError(path, QStringLiteral("could not be written"));
 }
 
 namespace {
