@@ -4,6 +4,7 @@
 
 #include "data/diagnostics.h"
 #include "edge/edge_cloud_source.h"
+#include "edge/edge_order_routes.h"
 #include "edge/edge_queue_routes.h"
 #include "edge/edge_snapshots.h"
 #include "files/file_error.h"
@@ -49,6 +50,7 @@ std::unique_ptr<EdgeRuntime> startEdge(const EdgeLaunch& launch)
     routes.snapshot = edgeSnapshotRoute();
     routes.refresh = edgeRefreshRoute();
     routes.activeOrder = edgeActiveOrderRoute();
+    routes.orders = edgeOrderRoute(edge->orders.get(), edge->staff);
     routes.queue = edgeQueueRoute(edge->orders.get());
     const int port = launch.port.value_or(kDefaultEdgePort);
     edge->server = std::make_unique<EdgeServer>(edge->identity, edge->devices, edge->pairing, edge->tls, port,

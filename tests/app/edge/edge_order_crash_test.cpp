@@ -1,3 +1,5 @@
+#include <set>
+
 #include <QDir>
 #include <QDirIterator>
 
@@ -152,4 +154,57 @@ TEST_F(EdgeOrderCrashTest, AKillDuringAPushLosesNothingAndTheCloudHoldsEachOrder
     EXPECT_EQ(postsOfInFlight, 2);
     for (const auto& [id, order] : ordersOnDisk())
         EXPECT_EQ(order.state, EdgeOrderSyncState::confirmed) << id.toStdString();
+}
+
+TEST_F(EdgeOrderCrashTest, EveryOrderAnsweredAsCreatedReadsBackAfterAKill)
+{
+    ASSERT_TRUE(cloud.start());
+    seed();
+    quint16 port = start();
+    ASSERT_NE(port, 0);
+
+    // A stream of new orders on one connection, each sent once the last was
+    // answered; the edge is killed while the next one is on its way.
+    test::RawHttpClient tablet(port, /*tls=*/true);
+    ASSERT_EQ(test::pinOf(tablet.peerCertificate()), notedPin());
+    const auto post = [&](int n) {
+        const QByteArray body = QByteArray::fromStdString(
+            Json{{"uuid", toUtf8(uuid(n))}, {"type", "takeaway"}, {"items", Json::array({{{"product_id", n}, {"qty", 1}}})}}
+                .dump());
+        tablet.send("POST /edge/v1/orders HTTP/1.1\r\nHost: edge\r\nAuthorization: Bearer " + kTabletToken.toUtf8()
+                    + "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                    + "\r\n\r\n" + body);
+    };
+    std::vector<QString> answered;
+    for (int n = kOrders + 1; n <= kOrders + 100; ++n) {
+        post(n);
+        const auto reply = tablet.readReply(std::chrono::seconds(20));
+        ASSERT_TRUE(reply) << n;
+        ASSERT_EQ(reply->status, 201) << reply->body.toStdString();
+        answered.push_back(uuid(n));
+    }
+    post(kOrders + 101);
+    kill();
+
+    for (const QString& id : answered) {
+        const auto file = EdgeJsonFile::read(edgePath(QStringLiteral("orders/") + id + QStringLiteral(".json")));
+        const auto order = file.value ? EdgeOrder::tryParse(*file.value) : std::nullopt;
+        ASSERT_TRUE(order) << id.toStdString();
+        EXPECT_EQ(order->state, EdgeOrderSyncState::local);
+    }
+
+    // After a restart the edge serves every one of them again.
+    port = start();
+    ASSERT_NE(port, 0);
+    test::RawHttpClient again(port, /*tls=*/true);
+    again.send("GET /edge/v1/orders HTTP/1.1\r\nHost: edge\r\nAuthorization: Bearer " + kTabletToken.toUtf8()
+               + "\r\n\r\n");
+    const auto list = again.readReply(std::chrono::seconds(20));
+    ASSERT_TRUE(list);
+    const Json orders = parseJson(list->body).value_or(Json());
+    std::set<std::string> listed;
+    for (const auto& order : orders["orders"])
+        listed.insert(order.value("uuid", std::string()));
+    for (const QString& id : answered)
+        EXPECT_TRUE(listed.count(toUtf8(id))) << id.toStdString();
 }
