@@ -1,6 +1,7 @@
 #include "edge/edge_order_routes.h"
 
 #include <exception>
+#include <variant>
 
 #include "data/diagnostics.h"
 #include "edge/edge_cloud_source.h"
@@ -70,6 +71,20 @@ std::optional<QString> requestedUuid(const Json& body)
     return uuid;
 }
 
+// The uuid a new order or round takes, or the reply that ends its request:
+// 422 for one that is no uuid, or the order the store holds under it, which
+// is what a tablet repeating a request whose reply it missed created,
+// whatever it sends now.
+std::variant<QString, EdgeReply> uuidForNew(const EdgeOrderStore& store, const Json& body)
+{
+    const auto uuid = requestedUuid(body);
+    if (!uuid)
+        return invalid(EdgeOrderInvalid(QStringLiteral("uuid"), QStringLiteral("must be a uuid")));
+    if (const auto known = store.find(*uuid))
+        return orderReply(200, *known, "duplicate", true);
+    return *uuid;
+}
+
 // The staff member signed in on the requesting tablet, when its session is
 // live; anything else is no acting user and no error.
 std::optional<qint64> actingUser(const OrderCall& call)
@@ -117,19 +132,15 @@ QCoro::Task<EdgeReply> createOrder(OrderCall call)
     const auto body = EdgeServer::readJson(call.request.request);
     if (!body)
         co_return EdgeReply::error(400, "invalid_body");
-    const auto uuid = requestedUuid(*body);
-    if (!uuid)
-        co_return invalid(EdgeOrderInvalid(QStringLiteral("uuid"), QStringLiteral("must be a uuid")));
-    // A repeat of a request whose reply the tablet missed: what it created,
-    // whatever it sends now.
-    if (const auto known = call.store.find(*uuid))
-        co_return orderReply(200, *known, "duplicate", true);
+    const auto uuid = uuidForNew(call.store, *body);
+    if (const auto* ended = std::get_if<EdgeReply>(&uuid))
+        co_return *ended;
 
     const auto acting = actingUser(call);
     const EdgeBranchConfig& branch = *call.request.branch;
     EdgeOrder order;
     try {
-        order = EdgeOrder::fromRequest(*body, branch.branchId, edgeNow(), *uuid, acting);
+        order = EdgeOrder::fromRequest(*body, branch.branchId, edgeNow(), std::get<QString>(uuid), acting);
     } catch (const EdgeOrderInvalid& problem) {
         co_return invalid(problem);
     }
@@ -232,16 +243,15 @@ QCoro::Task<EdgeReply> createRound(OrderCall call, QString parentUuid)
     }
     if (!isSendableParent(parentUuid))
         co_return invalid(EdgeOrderInvalid(QStringLiteral("parent_uuid"), QStringLiteral("must name an order")));
-    const auto uuid = requestedUuid(*body);
-    if (!uuid)
-        co_return invalid(EdgeOrderInvalid(QStringLiteral("uuid"), QStringLiteral("must be a uuid")));
-    if (const auto known = call.store.find(*uuid))
-        co_return orderReply(200, *known, "duplicate", true);
+    const auto uuid = uuidForNew(call.store, *body);
+    if (const auto* ended = std::get_if<EdgeReply>(&uuid))
+        co_return *ended;
 
     const auto acting = actingUser(call);
     EdgeOrder round;
     try {
-        round = EdgeOrder::roundFromRequest(*body, acting, call.request.branch->branchId, edgeNow(), parentUuid, *uuid);
+        round = EdgeOrder::roundFromRequest(*body, acting, call.request.branch->branchId, edgeNow(), parentUuid,
+                                            std::get<QString>(uuid));
     } catch (const EdgeOrderInvalid& problem) {
         co_return invalid(problem);
     }

@@ -16,6 +16,18 @@
 
 namespace tillora::test {
 
+// The n-th of a run of version 4 uuids, for the orders a test makes.
+inline QString orderUuid(int n)
+{
+    return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+}
+
+// A folder sync for stores whose tests don't cut the power.
+inline bool noFolderSync(const QString&)
+{
+    return true;
+}
+
 // A decided support folder with the edge's diagnostics log in it and time
 // on a ManualClock, for the edge's pieces.
 class EdgeFolderTest : public ::testing::Test {

@@ -17,14 +17,11 @@ namespace {
 using cloud::CloudReply;
 using cloud::StandinCloud;
 
-bool noFolderSync(const QString&)
-{
-    return true;
-}
+using test::noFolderSync;
 
 QString uuid(int n)
 {
-    return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0'));
+    return test::orderUuid(n);
 }
 QByteArray uuidBytes(int n)
 {
@@ -339,7 +336,13 @@ TEST_F(EdgeOrderRoutesTest, TheActingStaffMemberComesFromALiveSessionOfTheSameTa
                                 headers);
         ASSERT_TRUE(round);
         EXPECT_EQ(jsonMember(round->json(), "acting_user_id"), c.acting) << c.name << " (round)";
+        for (const auto& answered : {reply->body, round->body})
+            EXPECT_FALSE(answered.contains("cloud-token")) << c.name;
     }
+    // The cloud tokens are in no file and not in the log.
+    for (const auto& [name, contents] : edgeFiles())
+        EXPECT_FALSE(contents.contains("cloud-token")) << name.toStdString();
+    EXPECT_FALSE(log().contains(QStringLiteral("cloud-token")));
 
     // An edit keeps the order's acting user, whoever sends it.
     auto edited = send("PUT", "/edge/v1/orders/" + uuidBytes(33), orderBody(), {{"X-Staff-Session", live.toUtf8()}});

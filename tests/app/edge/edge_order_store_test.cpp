@@ -21,7 +21,7 @@ bool countSync(const QString&)
 
 class EdgeOrderStoreTest : public test::EdgeFolderTest {
 protected:
-    static QString uuid(int n) { return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')); }
+    static QString uuid(int n) { return test::orderUuid(n); }
 
     EdgeOrder order(int n, EdgeOrderSyncState state = EdgeOrderSyncState::local, qint64 branch = 5) const
     {

@@ -14,16 +14,13 @@ namespace {
 using cloud::CloudReply;
 using cloud::StandinCloud;
 
-bool noFolderSync(const QString&)
-{
-    return true;
-}
+using test::noFolderSync;
 
 // An edge in this process whose branch pushes to a stand-in cloud, with a
 // paired tablet that asks for drains over TLS with the pin.
 class EdgeQueueTest : public test::EdgeServerTest {
 protected:
-    static QString uuid(int n) { return QStringLiteral("00000000-0000-4000-8000-%1").arg(n, 12, 10, QLatin1Char('0')); }
+    static QString uuid(int n) { return test::orderUuid(n); }
 
     EdgeBranchConfig pushing(bool withToken = true) const
     {
