@@ -108,6 +108,8 @@ QPushButton {
 QPushButton:hover { background: %onPrimaryContainer; }
 QPushButton:disabled { background: rgba(14, 16, 48, 0.12); color: rgba(14, 16, 48, 0.38); }
 QPushButton[busy="true"]:disabled { background: %primary; }
+QPushButton[variant="danger"] { background: %error; }
+QPushButton[variant="danger"]:hover { background: %onErrorContainer; }
 QPushButton[variant="outlined"] { background: transparent; color: %ink; border: 1px solid %outline; }
 QPushButton[variant="outlined"]:hover { background: %surfaceContainer; }
 QPushButton[variant="outlined"]:disabled { color: rgba(14, 16, 48, 0.38); border-color: %outlineVariant; }
@@ -208,6 +210,7 @@ QLabel[tilloraRole="badge"] { background: %primary; color: %white; border-radius
         {"%primary", css(primary)},
         {"%ink", css(ink)},
         {"%errorContainer", css(errorContainer)},
+        {"%onErrorContainer", css(onErrorContainer)},
         {"%error", css(error)},
         {"%muted", css(muted)},
         {"%outlineVariant", css(outlineVariant)},

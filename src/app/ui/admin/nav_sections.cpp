@@ -8,6 +8,7 @@
 #include "ui/screens/conflicts_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/not_available_screen.h"
+#include "ui/screens/printer_settings_screen.h"
 #include "ui/widgets/material_icon.h"
 
 namespace tillora {
@@ -114,7 +115,10 @@ NavSections navSections()
          }},
         {QStringLiteral("This device"),
          {
-             pending(QStringLiteral("Printer setup"), glyphs::print, key("admin.printers.index")),
+             entry(
+                 QStringLiteral("Printer setup"), glyphs::print,
+                 [](state::Container& container) -> QWidget* { return new PrinterSettingsScreen(container); },
+                 key("admin.printers.index")),
              pending(QStringLiteral("Receipt design"), glyphs::receipt, key("admin.settings.edit")),
              pending(QStringLiteral("Backup"), glyphs::backup, key("admin.settings.edit")),
              pending(QStringLiteral("Customer display"), glyphs::tv, key("admin.pos.index")),

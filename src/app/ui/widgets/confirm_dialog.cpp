@@ -34,7 +34,7 @@ ConfirmDialog::ConfirmDialog(const ConfirmTexts& texts, QWidget* parent) : Overl
     no->setProperty("variant", QStringLiteral("text"));
     auto* yes = new QPushButton(texts.confirm);
     yes->setObjectName(QStringLiteral("confirm_yes"));
-    yes->setProperty("variant", QStringLiteral("text"));
+    yes->setProperty("variant", texts.destructive ? QStringLiteral("danger") : QStringLiteral("text"));
     actions->addWidget(no);
     actions->addWidget(yes);
     layout->addLayout(actions);

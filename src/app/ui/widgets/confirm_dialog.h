@@ -16,6 +16,8 @@ struct ConfirmTexts {
     QString cancel;
     QString confirm;
     QString objectName = QStringLiteral("confirm_dialog");
+    // The confirming action destroys something: a filled red button.
+    bool destructive = false;
 };
 
 // A question with two actions: closes with true for the confirming one and

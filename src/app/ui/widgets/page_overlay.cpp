@@ -23,6 +23,7 @@ PageOverlay::PageOverlay(QString title, QWidget* content, QWidget* parent)
     bar->setAttribute(Qt::WA_StyledBackground);
     bar->setFixedHeight(56);
     auto* barLayout = new QHBoxLayout(bar);
+    barLayout_ = barLayout;
     barLayout->setContentsMargins(4, 0, 16, 0);
     back_->setObjectName(QStringLiteral("page_overlay_back"));
     back_->setAutoRaise(true);
@@ -62,6 +63,11 @@ void PageOverlay::keyPressEvent(QKeyEvent* event)
 void PageOverlay::requestBack()
 {
     dismiss();
+}
+
+void PageOverlay::addBarAction(QWidget* action)
+{
+    barLayout_->addWidget(action);
 }
 
 QString PageOverlay::titleText(const AppLocalizations& l10n) const

@@ -4,6 +4,7 @@
 
 #include "ui/overlay/overlay_panel.h"
 
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -25,6 +26,9 @@ public:
     // What the back button and Escape do.
     virtual void requestBack();
 
+    // Puts `action` at the end of the bar, after the title.
+    void addBarAction(QWidget* action);
+
 protected:
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -39,6 +43,7 @@ private:
     QWidget* content_;
     QToolButton* back_;
     QLabel* titleLabel_;
+    QHBoxLayout* barLayout_ = nullptr;
 };
 
 }  // namespace tillora

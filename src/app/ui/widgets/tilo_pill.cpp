@@ -90,6 +90,12 @@ QString TiloPill::shownLabel() const
     return QFontMetrics(labelFont()).elidedText(text(), Qt::ElideRight, qMax(0, available));
 }
 
+void TiloPill::setIdleIconColor(QColor color)
+{
+    idleIconColor_ = color;
+    update();
+}
+
 void TiloPill::paintEvent(QPaintEvent*)
 {
     const double t = selection_;
@@ -125,7 +131,9 @@ void TiloPill::paintEvent(QPaintEvent*)
     if (!icon().isNull()) {
         const int iconX = rtl ? x - kIconSize : x;
         painter.drawPixmap(QPoint(iconX, (height() - kIconSize) / 2),
-            tintedIcon(icon(), kIconSize, foreground, devicePixelRatioF()));
+            tintedIcon(icon(), kIconSize,
+                idleIconColor_ ? colors::mix(*idleIconColor_, colors::color(colors::white), t) : foreground,
+                devicePixelRatioF()));
         x = rtl ? x - iconPart : x + iconPart;
     }
     const QRect textRect(rtl ? x - labelWidth : x, 0, labelWidth + 1, height());

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QIcon>
 
 class QVariantAnimation;
@@ -21,6 +23,9 @@ public:
     // A change of selection fades between the two looks over 200 ms.
     void setSelected(bool selected);
 
+    // The icon's colour while unselected (the label's by default).
+    void setIdleIconColor(QColor color);
+
     // The label as drawn at the current width (elided when it doesn't fit).
     QString shownLabel() const;
 
@@ -37,6 +42,7 @@ private:
 
     std::function<void()> onTap_;
     int height_;
+    std::optional<QColor> idleIconColor_;
     double selection_;  // 0 unselected … 1 selected, animated between
     QVariantAnimation* animation_;
 };

@@ -23,6 +23,7 @@
 #include "ui/admin/nav_permission_filter.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/not_available_screen.h"
+#include "ui/screens/printer_settings_screen.h"
 #include "ui/screens/shell_drawer.h"
 #include "ui/screens/shell_scope.h"
 #include "ui/screens/shell_side_nav.h"
@@ -193,6 +194,20 @@ TEST_F(ShellTest, ArrivingPermissionsKeepAStillPermittedPageAndOtherwiseReturnHo
     permissionsChanged(QSet<QString>());
     EXPECT_EQ(selected(), QStringLiteral("Home"));
     EXPECT_TRUE(qobject_cast<HomeScreen*>(shell->page()));
+}
+
+TEST_F(ShellTest, PrinterSetupOpensThePrintersScreenOnlyForAUserWithTheRight)
+{
+    open();
+    tapNav("Printer setup");
+    EXPECT_EQ(selected(), QStringLiteral("Printer setup"));
+    EXPECT_TRUE(qobject_cast<PrinterSettingsScreen*>(shell->page()));
+
+    QStringList without = kCashierKeys;
+    without.removeAll(QStringLiteral("admin.printers.index"));
+    permissionsChanged(QSet<QString>(without.begin(), without.end()));
+    EXPECT_FALSE(navLabels().contains(QStringLiteral("Printer setup")));
+    EXPECT_EQ(selected(), QStringLiteral("Home"));
 }
 
 TEST_F(ShellTest, TheAppBarActionsStandInTheirOrder)
