@@ -393,41 +393,21 @@ QCoro::Task<> ResourceFormScreen::runSubmit(QPointer<ResourceFormScreen> self)
 
 void ResourceFormScreen::requestBack()
 {
-    if (!dirty_) {
-        dismiss();
-        return;
-    }
-    runDetached(confirmLeave(QPointer<ResourceFormScreen>(this)), QStringLiteral("resource-form:leave"));
+    leave_.leave(
+        this, dirty_, [self = QPointer<ResourceFormScreen>(this)](UnsavedDecision decision) { return actOnLeave(self, decision); },
+        QStringLiteral("resource-form:leave"));
 }
 
-QCoro::Task<> ResourceFormScreen::confirmLeave(QPointer<ResourceFormScreen> self)
+QCoro::Task<> ResourceFormScreen::actOnLeave(QPointer<ResourceFormScreen> self, UnsavedDecision decision)
 {
-    // 1. One question at a time.
-    if (!self || self->leaving_)
+    if (!self)
         co_return;
-    self->leaving_ = true;
-    // 5. The flag goes however the answer is handled.
-    struct ClearLeaving {
-        QPointer<ResourceFormScreen> form;
-        ~ClearLeaving()
-        {
-            if (form)
-                form->leaving_ = false;
-        }
-    } clear{self};
-    // 2.
-    QCoro::Task<std::optional<UnsavedDecision>> asking = showUnsavedChangesDialog(self);
-    const std::optional<UnsavedDecision> decision = co_await std::move(asking);
-    // 3.
-    if (!self || !self->isShown())
-        co_return;
-    // 4. No answer: stay, edits untouched.
     if (decision == UnsavedDecision::discard) {
         self->dismiss();
-    } else if (decision == UnsavedDecision::save) {
-        QCoro::Task<> saving = self->submit();
-        co_await std::move(saving);
+        co_return;
     }
+    QCoro::Task<> saving = self->submit();
+    co_await std::move(saving);
 }
 
 QString ResourceFormScreen::titleText(const AppLocalizations& l10n) const

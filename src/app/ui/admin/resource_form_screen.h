@@ -11,6 +11,7 @@
 #include "state/state.h"
 #include "ui/admin/resource_def.h"
 #include "ui/widgets/page_overlay.h"
+#include "ui/widgets/unsaved_changes_dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -45,7 +46,7 @@ public:
     // The body differs from the one at open (compared as JSON text).
     bool isDirty() const { return dirty_; }
     bool isBusy() const { return busy_; }
-    bool isLeaving() const { return leaving_; }
+    bool isLeaving() const { return leave_.isOpen(); }
     // The last failed save's message; empty when none shows.
     QString errorText() const;
 
@@ -66,7 +67,7 @@ protected:
 
 private:
     QCoro::Task<> runSubmit(QPointer<ResourceFormScreen> self);
-    QCoro::Task<> confirmLeave(QPointer<ResourceFormScreen> self);
+    static QCoro::Task<> actOnLeave(QPointer<ResourceFormScreen> self, UnsavedDecision decision);
     bool isShown() const { return !isFinished(); }
 
     void open();
@@ -93,7 +94,7 @@ private:
     bool busy_ = false;
     std::optional<QString> error_;
     bool dirty_ = false;
-    bool leaving_ = false;
+    LeaveQuestion leave_;
     std::string pristine_;
 
     std::vector<FieldEditor*> editors_;

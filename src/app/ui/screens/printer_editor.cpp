@@ -23,7 +23,6 @@
 #include "ui/overlay/overlay_host.h"
 #include "ui/receipt/printer_test_document.h"
 #include "ui/screens/kitchen_picker.h"
-#include "ui/theme.h"
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
 #include "ui/widgets/divider.h"
@@ -448,38 +447,18 @@ void PrinterEditor::finish(ReceiptPrinter printer)
 
 void PrinterEditor::requestBack()
 {
-    if (!dirty_) {
-        dismiss();
-        return;
-    }
-    runDetached(confirmLeave(QPointer<PrinterEditor>(this)), QStringLiteral("printer-editor:leave"));
+    leave_.leave(
+        this, dirty_, [self = QPointer<PrinterEditor>(this)](UnsavedDecision decision) { return actOnLeave(self, decision); },
+        QStringLiteral("printer-editor:leave"));
 }
 
-QCoro::Task<> PrinterEditor::confirmLeave(QPointer<PrinterEditor> self)
+QCoro::Task<> PrinterEditor::actOnLeave(QPointer<PrinterEditor> self, UnsavedDecision decision)
 {
-    // 1. One question at a time.
-    if (!self || self->confirming_)
+    if (!self)
         co_return;
-    self->confirming_ = true;
-    // 5. The flag goes however the answer is handled.
-    struct ClearConfirming {
-        QPointer<PrinterEditor> editor;
-        ~ClearConfirming()
-        {
-            if (editor)
-                editor->confirming_ = false;
-        }
-    } clear{self};
-    // 2.
-    QCoro::Task<std::optional<UnsavedDecision>> asking = showUnsavedChangesDialog(self);
-    const std::optional<UnsavedDecision> decision = co_await std::move(asking);
-    // 3.
-    if (!self || self->isFinished())
-        co_return;
-    // 4. No answer: stay, edits untouched.
     if (decision == UnsavedDecision::discard)
         self->dismiss();
-    else if (decision == UnsavedDecision::save)
+    else
         self->finish(self->current());
 }
 

@@ -13,6 +13,7 @@
 #include "printing_service.h"
 #include "state/state.h"
 #include "ui/widgets/page_overlay.h"
+#include "ui/widgets/unsaved_changes_dialog.h"
 
 class QComboBox;
 class QLabel;
@@ -44,7 +45,7 @@ public:
     ReceiptPrinter current() const;
     bool isDirty() const { return dirty_; }
     bool isTesting() const { return testing_; }
-    bool isConfirming() const { return confirming_; }
+    bool isConfirming() const { return leave_.isOpen(); }
     // The printer the page ended with, shared with its opener.
     std::shared_ptr<std::optional<ReceiptPrinter>> outcome() const { return outcome_; }
 
@@ -84,7 +85,7 @@ protected:
 
 private:
     static QCoro::Task<> runTest(QPointer<PrinterEditor> self);
-    static QCoro::Task<> confirmLeave(QPointer<PrinterEditor> self);
+    static QCoro::Task<> actOnLeave(QPointer<PrinterEditor> self, UnsavedDecision decision);
     void buildContent(QVBoxLayout* column);
     void finish(ReceiptPrinter printer);
     void recheckDirty();
@@ -109,7 +110,7 @@ private:
     bool testing_ = false;
     std::string pristine_;
     bool dirty_ = false;
-    bool confirming_ = false;
+    LeaveQuestion leave_;
 
     QLineEdit* name_ = nullptr;
     QLineEdit* host_ = nullptr;

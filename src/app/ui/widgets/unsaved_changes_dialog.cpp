@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "async/detached_task.h"
 #include "ui/app_keys.h"
 #include "ui/localization.h"
 #include "ui/theme_colors.h"
@@ -101,6 +102,38 @@ QCoro::Task<std::optional<UnsavedDecision>> showUnsavedChangesDialog(QWidget* co
     // A click beside it answers as Cancel does.
     auto* dialog = new UnsavedChangesDialog;
     co_return co_await host->showDialog(dialog, {.dismissible = true});
+}
+
+QCoro::Task<> LeaveQuestion::ask(OverlayPanel* page, Act act) const
+{
+    return run(open_, QPointer<OverlayPanel>(page), std::move(act));
+}
+
+void LeaveQuestion::leave(OverlayPanel* page, bool dirty, Act act, const QString& tag) const
+{
+    if (!dirty) {
+        page->dismiss();
+        return;
+    }
+    runDetached(ask(page, std::move(act)), tag);
+}
+
+QCoro::Task<> LeaveQuestion::run(std::shared_ptr<bool> open, QPointer<OverlayPanel> page, Act act)
+{
+    if (!page || *open)
+        co_return;
+    *open = true;
+    struct Close {
+        std::shared_ptr<bool> open;
+        ~Close() { *open = false; }
+    } close{open};
+    QCoro::Task<std::optional<UnsavedDecision>> asking = showUnsavedChangesDialog(page);
+    const std::optional<UnsavedDecision> decision = co_await std::move(asking);
+    // No answer: stay, edits untouched.
+    if (!page || page->isFinished() || !decision)
+        co_return;
+    QCoro::Task<> acting = act(*decision);
+    co_await std::move(acting);
 }
 
 }  // namespace tillora

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
+
+#include <QPointer>
 
 #include <qcoro/qcorotask.h>
 
@@ -46,10 +50,29 @@ private:
 // Asks on the overlay host that holds `context` (the root one when none
 // does). Gives nothing for Cancel or a dismissal, and also when there is no
 // host to ask on: it never fails on its own account.
-//
-// An editor that asks keeps a "leaving" flag: set before asking, so a second
-// leave request opens no second dialog; after the answer it first checks
-// that it is still shown, and clears the flag however the answer is handled.
 QCoro::Task<std::optional<UnsavedDecision>> showUnsavedChangesDialog(QWidget* context);
+
+// The leave question of one editor page, as an editor asks it: one at a
+// time (a second leave request while it is open does nothing); the answer
+// reaches the page only while the page is still shown, and the question
+// counts as open until the page has acted on it, however that ends.
+class LeaveQuestion {
+public:
+    // What the page does with a save or discard answer: a plain function
+    // giving a coroutine's task, not a coroutine lambda.
+    using Act = std::function<QCoro::Task<>(UnsavedDecision)>;
+
+    bool isOpen() const { return *open_; }
+    QCoro::Task<> ask(OverlayPanel* page, Act act) const;
+    // A back request on `page`: it ends at once when clean; when dirty the
+    // question is asked (its task detached under `tag`).
+    void leave(OverlayPanel* page, bool dirty, Act act, const QString& tag) const;
+
+private:
+    static QCoro::Task<> run(std::shared_ptr<bool> open, QPointer<OverlayPanel> page, Act act);
+
+    // Shared with a question still open when the page goes.
+    std::shared_ptr<bool> open_ = std::make_shared<bool>(false);
+};
 
 }  // namespace tillora
