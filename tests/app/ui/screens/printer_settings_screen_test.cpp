@@ -335,7 +335,12 @@ protected:
         clearNotice();
         tap(screen->syncButton());
     }
-    void setBranches(Json branches) { cloud.state().data["branches"] = std::move(branches); }
+    // The restaurant's branches from now on; a list still held is read anew.
+    void setBranches(Json branches)
+    {
+        cloud.state().data["branches"] = std::move(branches);
+        container->invalidate(availableBranchesProvider);
+    }
 };
 
 TEST_F(PrinterSettingsSyncTest, TheBodyIsTheListInOrderInactivePrintersIncluded)
@@ -395,7 +400,6 @@ TEST_F(PrinterSettingsSyncTest, WithoutASelectedBranchTheRestaurantsBranchesDeci
 
     // One: used without asking.
     setBranches(Json::parse(R"([{"id": 6, "name": "Airport"}])"));
-    container->invalidate(availableBranchesProvider);
     sync();
     waitFor([&] { return syncCalls().size() == 2; });
     EXPECT_TRUE(host->openPanels().empty());
@@ -410,9 +414,11 @@ TEST_F(PrinterSettingsSyncTest, WithoutASelectedBranchTheRestaurantsBranchesDeci
     for (const auto& [name, branches] : unknown) {
         if (branches)
             setBranches(*branches);
-        else
+        else {
             cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("pos/viewer/{token}/configuration"),
                             cloud::CloudReply::json(500, Json{{"message", "down"}}));
+            container->invalidate(availableBranchesProvider);
+        }
         sync();
         waitFor([&] { return !notice().isEmpty(); });
         EXPECT_EQ(notice(), QStringLiteral("Pick a branch first")) << name;
