@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "cloud/cloud_endpoints.h"
+#include "cloud/cloud_money.h"
 #include "cloud/register_viewer_endpoints.h"
 
 namespace tillora::cloud {
@@ -34,34 +35,6 @@ Json& cartOf(CloudState& state, const std::string& token)
     }
     return cart;
 }
-
-double number(const Json& value)
-{
-    if (value.is_number())
-        return value.get<double>();
-    if (value.is_object())
-        return number(value.value("amount", Json(0)));
-    if (value.is_string()) {
-        bool ok = false;
-        const double parsed = QString::fromStdString(value.get<std::string>()).toDouble(&ok);
-        return ok ? parsed : 0.0;
-    }
-    return 0.0;
-}
-
-struct Money {
-    std::string currency;
-    int precision = 2;
-
-    Json operator()(double amount) const
-    {
-        const std::string fixed = QString::number(amount, 'f', precision).toStdString();
-        return Json{{"formatted", currency.empty() ? fixed : currency + " " + fixed},
-                    {"amount", amount},
-                    {"precision", precision},
-                    {"currency", currency}};
-    }
-};
 
 // Options as the cart compares them: the same ids and values in any order.
 std::map<std::string, std::string> optionsKey(const Json& options)
@@ -96,10 +69,10 @@ std::string idText(const Json& id)
 // A menu product's price: "selling_price", else "price".
 double basePrice(const Json& product)
 {
-    return number(product.value("selling_price", product.value("price", Json(0))));
+    return amountOf(product.value("selling_price", product.value("price", Json(0))));
 }
 
-Json lineView(const Json& line, const Json& product, const Money& money)
+Json lineView(const Json& line, const Json& product, const CloudMoney& money)
 {
     const double base = basePrice(product);
     double optionsTotal = 0;
@@ -110,7 +83,7 @@ Json lineView(const Json& line, const Json& product, const Money& money)
         const auto value = option ? findById(option->value("values", Json::array()), idText(valueId)) : std::nullopt;
         if (!value)
             continue;
-        double price = number(value->value("price", Json(0)));
+        double price = amountOf(value->value("price", Json(0)));
         const std::string kind = value->value("price_type", std::string());
         if (kind == "percent" || kind == "percentage")
             price = price * base / 100;
@@ -148,7 +121,7 @@ Json view(CloudState& state, const std::string& token)
 {
     Json& cart = cartOf(state, token);
     const Json settings = viewer_state::branchSettings(state, cart["branch_id"].get<qint64>());
-    const Money money{settings.value("currency", std::string()), int(number(settings.value("currency_precision", Json(2))))};
+    const CloudMoney money = CloudMoney::ofBranch(state, cart["branch_id"].get<qint64>());
     const std::string orderType = cart.value("order_type", std::string("takeaway"));
 
     Json items = Json::array();
@@ -164,11 +137,11 @@ Json view(CloudState& state, const std::string& token)
     double discountAmount = 0;
     if (const auto rule = findById(settings.value("discounts", Json::array()), idText(cart["discount_id"]))) {
         const std::string kind = rule->value("type", rule->value("discount_type", std::string()));
-        const double value = number(rule->value("value", rule->value("amount", Json(0))));
+        const double value = amountOf(rule->value("value", rule->value("amount", Json(0))));
         discountAmount = std::min(subtotal, kind.find("percent") != std::string::npos ? subtotal * value / 100 : value);
         discount = Json{{"id", (*rule)["id"]}, {"name", rule->value("name", Json())}, {"value", money(discountAmount)}};
     } else if (cart["voucher"].is_object()) {
-        discountAmount = std::min(subtotal, number(cart["voucher"]["value"]));
+        discountAmount = std::min(subtotal, amountOf(cart["voucher"]["value"]));
         discount = Json{{"id", "voucher"}, {"name", cart["voucher"]["code"]}, {"value", money(discountAmount)}};
     }
 
@@ -176,7 +149,7 @@ Json view(CloudState& state, const std::string& token)
     double fee = 0;
     if (orderType == "delivery") {
         if (const auto zone = findById(settings.value("delivery_zones", Json::array()), idText(cart["zone_id"]))) {
-            fee = number(zone->value("fee", Json(0)));
+            fee = amountOf(zone->value("fee", Json(0)));
             if (fee > 0)
                 charges.push_back(Json{{"id", "delivery"}, {"name", zone->value("name", Json("Delivery"))}, {"amount", money(fee)}});
         }
@@ -195,7 +168,7 @@ Json view(CloudState& state, const std::string& token)
     std::stable_sort(rules.begin(), rules.end(),
                      [](const Json& a, const Json& b) { return !a.value("compound", false) && b.value("compound", false); });
     for (const auto& tax : rules) {
-        const double rate = number(tax.value("rate", Json(0))) / 100;
+        const double rate = amountOf(tax.value("rate", Json(0))) / 100;
         double amount = 0;
         if (tax.value("type", std::string()) == "inclusive")
             amount = taxable - taxable / (1 + rate);

@@ -13,6 +13,7 @@ void registerCloudEndpoints(CloudRoutes& routes)
     registerCartEndpoints(routes);
     registerRegisterEndpoints(routes);
     registerOfflineNumberEndpoints(routes);
+    registerOrderEndpoints(routes);  // after the fixed "orders/…" routes of the areas above
     registerNotificationEndpoints(routes);
     registerShortcutEndpoints(routes);
     registerPrinterEndpoints(routes);

@@ -15,6 +15,8 @@ void registerRegisterViewerEndpoints(CloudRoutes& routes);
 void registerCartEndpoints(CloudRoutes& routes);
 void registerRegisterEndpoints(CloudRoutes& routes);
 void registerOfflineNumberEndpoints(CloudRoutes& routes);
+// Orders as the cloud keeps them (order_endpoints.h).
+void registerOrderEndpoints(CloudRoutes& routes);
 void registerNotificationEndpoints(CloudRoutes& routes);
 void registerShortcutEndpoints(CloudRoutes& routes);
 // "printers/sync"; the printer records themselves are the generic collection's.

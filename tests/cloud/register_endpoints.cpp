@@ -1,6 +1,7 @@
 // The registers and cash sessions of the restaurant: list and create
 // registers, open a session, the session open on a register, sessions by
-// filter, one session.
+// filter, one session, and cash put into or taken out of a register's
+// drawer.
 #include "cloud/register_endpoints.h"
 
 #include <QDateTime>
@@ -85,6 +86,14 @@ std::optional<Json> openSessionOn(CloudState& state, qint64 registerId)
     return std::nullopt;
 }
 
+Json& cashMovements(CloudState& state)
+{
+    auto& list = state.data["pos_cash_movements"];
+    if (!list.is_array())
+        list = Json::array();
+    return list;
+}
+
 }  // namespace register_state
 
 namespace {
@@ -155,7 +164,7 @@ CloudReply openSession(CloudCall& call)
     if (!row)
         return CloudReply::invalid("pos_register_id", "The selected pos register id is invalid.");
     if (register_state::openSessionOn(call.state, registerId.get<qint64>()))
-        return CloudReply::invalid("pos_register_id", "This register already has an open session.");
+        return CloudReply::json(409, Json{{"message", "This register already has an open session."}});
     auto& rows = register_state::sessions(call.state);
     const Json float_ = body.value("opening_float", Json(0.0));
     Json session{{"id", nextIdIn(rows)},
@@ -210,6 +219,41 @@ CloudReply showSession(CloudCall& call)
     return CloudReply::json(404, Json{{"message", "Session not found."}});
 }
 
+// Cash in or out of the drawer of a register with an open session; the
+// movement counts in that session.
+CloudReply recordCashMovement(CloudCall& call)
+{
+    const auto user = call.user();
+    if (!user)
+        return CloudCall::unauthenticated();
+    const Json body = call.body();
+    const std::string direction = body.value("direction", Json()).is_string() ? body["direction"].get<std::string>() : "";
+    if (direction != "in" && direction != "out")
+        return CloudReply::invalid("direction", "The direction must be in or out.");
+    if (!body.value("reason", Json()).is_string() || body["reason"].get<std::string>().empty())
+        return CloudReply::invalid("reason", "The reason field is required.");
+    if (!body.value("amount", Json()).is_number() || body["amount"].get<double>() <= 0)
+        return CloudReply::invalid("amount", "The amount must be above 0.");
+    const Json registerId = body.value("pos_register_id", Json());
+    if (!registerById(call.state, registerId))
+        return CloudReply::invalid("pos_register_id", "The selected pos register id is invalid.");
+    const auto session = register_state::openSessionOn(call.state, registerId.get<qint64>());
+    if (!session)
+        return CloudReply::invalid("pos_register_id", "This register has no open session.");
+    auto& rows = register_state::cashMovements(call.state);
+    Json movement{{"id", nextIdIn(rows)},
+                  {"direction", direction},
+                  {"reason", body["reason"]},
+                  {"amount", body["amount"]},
+                  {"pos_register_id", registerId},
+                  {"pos_session_id", (*session)["id"]},
+                  {"reference", body.value("reference", Json())},
+                  {"notes", body.value("notes", Json())},
+                  {"recorded_by", {{"id", (*user)["id"]}, {"name", (*user)["name"]}}}};
+    rows.push_back(movement);
+    return CloudReply::json(201, movement);
+}
+
 }  // namespace
 
 void registerRegisterEndpoints(CloudRoutes& routes)
@@ -220,6 +264,7 @@ void registerRegisterEndpoints(CloudRoutes& routes)
     routes.api(QStringLiteral("GET"), QStringLiteral("pos/sessions/current"), currentSession);
     routes.api(QStringLiteral("GET"), QStringLiteral("pos/sessions"), listSessions);
     routes.api(QStringLiteral("GET"), QStringLiteral("pos/sessions/{sessionId}"), showSession);
+    routes.api(QStringLiteral("POST"), QStringLiteral("pos/cash-movements"), recordCashMovement);
 }
 
 }  // namespace tillora::cloud

@@ -21,6 +21,11 @@ Json& registers(CloudState& state);
 // "opened_by".
 Json& sessions(CloudState& state);
 
+// Cash movements as the drawer's routes took them: "id", "direction",
+// "reason", "amount", "pos_register_id", "pos_session_id", "reference",
+// "notes", "recorded_by".
+Json& cashMovements(CloudState& state);
+
 // The id of the first register that belongs to the branch; null when none.
 Json registerOfBranch(CloudState& state, qint64 branchId);
 // The open session on a register, or nothing.

@@ -558,7 +558,10 @@ bool rowMatches(const Json& row, const QString& search)
 
 CloudReply listPage(CloudCall& call, const Collection& collection, const Collections& all)
 {
-    const QString search = call.request.queryValue(QStringLiteral("search")).value_or(QString()).trimmed();
+    // The back office asks with "search", the register's customer search with "filters[search]".
+    const QString search = call.request.queryValue(QStringLiteral("search"))
+                               .value_or(call.request.queryValue(QStringLiteral("filters[search]")).value_or(QString()))
+                               .trimmed();
     Json found = Json::array();
     for (const auto& row : collection.rows(call, all)) {
         if (search.isEmpty() || rowMatches(row, search))
