@@ -160,7 +160,7 @@ TEST_F(RegisterCloudTest, RegistersAndSessions)
         test::runTask(pos.openSession(2, 2));
         ADD_FAILURE() << "one open session per register";
     } catch (const ApiException& error) {
-        EXPECT_EQ(error.statusCode(), 422);
+        EXPECT_EQ(error.statusCode(), 409);
     }
     const Json created = test::runTask(pos.createRegister(Json{{"name", {{"en", "Bar"}}}, {"branch_id", 2}}));
     EXPECT_EQ(created["id"], 4);
