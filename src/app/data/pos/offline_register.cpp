@@ -81,6 +81,12 @@ QString OfflineRegisterSettings::storageCurrency() const
     return code.size() == 3 ? code : QStringLiteral("USD");
 }
 
+bool OfflineRegisterSettings::countsFor(const std::optional<QString>& restaurantCode, const Json& configuration) const
+{
+    return tenantSlug == restaurantCode && branchId &&
+           cloudWholeNumber(presentValue(configuration, "branch_id")) == branchId;
+}
+
 OfflineRegisterSettings OfflineRegisterSettings::fromConfiguration(const Json& configuration, const Json& registerId,
                                                                    const Json& sessionId,
                                                                    const std::optional<QString>& restaurantCode)

@@ -31,6 +31,12 @@ struct OfflineRegisterSettings {
     // is three characters, else "USD".
     QString storageCurrency() const;
 
+    // These settings count for a register of this restaurant running on
+    // this configuration: the same restaurant code, and a cached branch that
+    // is the configuration's "branch_id". Otherwise its register and session
+    // belong to other books.
+    bool countsFor(const std::optional<QString>& restaurantCode, const Json& configuration) const;
+
     // What a configuration read online tells about this register; the ids
     // as the cloud gave them (a number or the text of one; anything else is
     // absent).

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <QDateTime>
 #include <QString>
@@ -119,7 +120,69 @@ public:
     // "The cart changed. Check it before retrying.".
     QCoro::Task<std::optional<PosState>> settleForSale();
     // Orders, edits and held carts go here.
-    // Payments, cash sessions and order and table commands go here.
+
+    // Payments, cash sessions and order and table commands
+    // (pos_controller_commands.cpp). They run at once, beside any cart call,
+    // and only online: a refused or failed request fails the operation.
+    // Those that need the register's pair (its register and open session, as
+    // the state has them) or its register (the state's, else the
+    // configuration's) fail with the no-register or no-session failure before
+    // anything is sent. Order ids are the id or reference the caller has.
+    //
+    // A tender of an order; afterwards the three order lists load again.
+    QCoro::Task<> payOrder(ApiId orderReference, std::optional<double> cashGiven, std::optional<double> change,
+                           QString mode, Json payments, bool withPrint);
+    QCoro::Task<Json> paymentMeta(ApiId orderReference);
+    QCoro::Task<Json> showOrder(ApiId orderId);
+    QCoro::Task<> refundOrder(ApiId orderId, QString note, qint64 reasonId,
+                              std::optional<QString> refundPaymentMethod = std::nullopt);
+    QCoro::Task<> cancelOrder(ApiId orderId, QString note, qint64 reasonId,
+                              std::optional<QString> refundPaymentMethod = std::nullopt);
+    // The cloud's reasons of one type ("refund", "cancellation").
+    QCoro::Task<std::vector<Json>> reasons(QString type);
+    QCoro::Task<> moveStatus(ApiId orderId);
+    QCoro::Task<> markServed(ApiId orderId);
+
+    // Table commands; no list is reloaded here (their screens do).
+    QCoro::Task<> splitTable(qint64 tableId);
+    QCoro::Task<> makeTableAvailable(qint64 tableId);
+    QCoro::Task<> reserveTable(qint64 tableId);
+    QCoro::Task<> transferTable(qint64 tableId, qint64 targetTableId);
+    QCoro::Task<> assignTableWaiter(qint64 tableId, Json waiterId);
+    // Sent with the configuration's branch and the register's pair.
+    QCoro::Task<> mergeTable(qint64 tableId, std::vector<qint64> tableIds, QString type);
+    QCoro::Task<Json> getMergeMeta(qint64 tableId);
+
+    // What opening a cash session came to: a new session, or the one already
+    // open on the register, taken over.
+    struct OpenedSession {
+        bool adopted = false;
+        Json sessionId;
+    };
+    // Opens a session on the given register, else the state's, else the
+    // branch's own (made when it has none). When the cloud refuses because
+    // one is open already (409 or 422), that session is taken over. Fails
+    // with the no-register failure when the configuration has no branch.
+    QCoro::Task<OpenedSession> openSession(QString notes, std::optional<double> openingFloat,
+                                           std::optional<Json> registerId = std::nullopt);
+    // Asks the cloud which session is open on the register (online only);
+    // a failed lookup leaves the state as it was. Never fails.
+    QCoro::Task<> refreshSession();
+    // The open session as the cloud shows it, else the entry of the
+    // register's open sessions with its id; nothing when neither answers.
+    // Never fails.
+    QCoro::Task<std::optional<Json>> sessionDetail();
+    // Cash into ("in") or out of ("out") the drawer. Online it goes to the
+    // cloud for the register. Offline it is stored on the till for the
+    // cached register's branch and pushed by a sync pass; only a register
+    // cache of this restaurant and branch is used, else it fails with the
+    // offline session failure and stores nothing.
+    QCoro::Task<> recordCashMovement(double amount, QString direction, std::optional<QString> notes, QString reason,
+                                     std::optional<QString> reference);
+    // The refusal of a sale or cash taken offline without a register and
+    // session of this restaurant and branch, in the interface language.
+    static QString offlineSessionMessage(const QString& languageCode);
+    ApiException offlineSessionError() const;
 
 protected:
     // Shows the current cart: the merged view, marked as updating while
@@ -135,6 +198,9 @@ protected:
     QString languageCode() const;
     // Runs the build again (after a hold, a submit, a cancelled edit).
     void rebuild();
+    // Marks the active and upcoming order lists for loading again (after a
+    // submit).
+    virtual void reloadOrderLists();
 
     // The cloud cart with the unsent lines and quantities laid over it: lines
     // of unsent quantities changed ("quantity_pending") or left out (0), the
@@ -224,6 +290,23 @@ protected:
     bool unseenDrainFailure_ = false;
 
 private:
+    // The register's pair, else the no-register or no-session failure.
+    RegisterSession registerAndSession() const;
+    // The state's register, else the configuration's, else the no-register failure.
+    Json registerOnly() const;
+    // The open session of a register (an integer or the text of one) in the
+    // cloud; nothing looked up for any other id. `answered` is false when
+    // the lookup failed.
+    struct SessionLookup {
+        Json id;
+        bool answered = false;
+    };
+    QCoro::Task<SessionLookup> currentSessionFor(Json registerId, std::optional<qint64> branchId) const;
+    // The state learns the register's session; the register settings are
+    // kept for offline use and the number pool warmed.
+    QCoro::Task<> publishSession(Json registerId, Json sessionId);
+    QCoro::Task<> recordCashMovementOffline(double amount, QString direction, std::optional<QString> notes,
+                                            QString reason, std::optional<QString> reference);
     QCoro::Task<> runCallStep(QString token, CartCall call);
     QCoro::Task<> drainStep(QString token);
     QCoro::Task<> drain(QString token);
