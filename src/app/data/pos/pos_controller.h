@@ -129,7 +129,8 @@ public:
     // configuration's) fail with the no-register or no-session failure before
     // anything is sent. Order ids are the id or reference the caller has.
     //
-    // A tender of an order; afterwards the three order lists load again.
+    // A tender of an order; afterwards the three order lists load again,
+    // also when the reply was lost (the payment may have been taken).
     QCoro::Task<> payOrder(ApiId orderReference, std::optional<double> cashGiven, std::optional<double> change,
                            QString mode, Json payments, bool withPrint);
     QCoro::Task<Json> paymentMeta(ApiId orderReference);

@@ -86,9 +86,22 @@ QCoro::Task<> PosController::payOrder(ApiId orderReference, std::optional<double
     const PosApi cloud = api();
     auto paying = cloud.storePayment(orderReference, std::move(payments), mode, pair.registerId, pair.sessionId,
                                      withPrint, cashGiven, change);
-    co_await std::move(paying);
-    self->reloadOrderLists();
-    self->ref().invalidate(posCompletedOrdersProvider);
+    std::optional<ApiException> lostReply;
+    try {
+        co_await std::move(paying);
+    } catch (const ApiException& failure) {
+        if (failure.kind() != ApiErrorKind::network)
+            throw;
+        lostReply = failure;
+    }
+    // A lost reply may still be a payment taken: the lists show what the
+    // cloud holds before anyone pays again.
+    if (self->mounted()) {
+        self->reloadOrderLists();
+        self->ref().invalidate(posCompletedOrdersProvider);
+    }
+    if (lostReply)
+        throw *lostReply;
 }
 
 QCoro::Task<Json> PosController::paymentMeta(ApiId orderReference)

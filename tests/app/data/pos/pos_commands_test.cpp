@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app/data/pos/online_register_test.h"
+#include "app/data/pos/register_sale.h"
 #include "cloud/order_endpoints.h"
 #include "cloud/register_endpoints.h"
 #include "cloud/sync_endpoints.h"
@@ -17,7 +18,6 @@
 #include "data/pos/offline_register.h"
 #include "data/pos/pos_order_lists.h"
 #include "data/pos/pos_tables.h"
-#include "data/repositories/new_sale.h"
 #include "data/repositories/repository_providers.h"
 #include "data/sync/connectivity.h"
 #include "data/sync/manual_offline.h"
@@ -61,19 +61,6 @@ std::vector<std::string> keysOf(const Json& object)
     for (const auto& [key, value] : object.items())
         keys.push_back(key);
     return keys;
-}
-
-NewSale saleOf(double total)
-{
-    NewSale sale;
-    sale.type = QStringLiteral("takeaway");
-    sale.status = QStringLiteral("completed");
-    sale.branchId = 1;
-    sale.currency = QStringLiteral("USD");
-    sale.total = total;
-    sale.lines = {NewSaleLine{std::nullopt, QStringLiteral("Tea"), 1, total, 0.0}};
-    sale.checkout = Json{{"register_id", 1}, {"session_id", 1}};
-    return sale;
 }
 
 class PosCommandsTest : public test::OnlineRegisterTest<CommandsController> {
@@ -262,11 +249,23 @@ TEST_F(PosCommandsTest, APaymentCarriesTheRegistersPairAndTheCashOnlyWhenGiven)
     EXPECT_EQ(storedOrder(first)["payments"][0]["change_return"], 1.0);
 }
 
+TEST_F(PosCommandsTest, AMergeCarriesTheBranchAndTheRegistersPair)
+{
+    buildFor(1);
+    cloud.scriptApi(QStringLiteral("POST"), QStringLiteral("tables/viewer/5/merge"), CloudReply::json(200, Json::object()));
+    test::runTask(controller()->mergeTable(5, {6, 7}, QStringLiteral("merge")));
+    EXPECT_EQ(*cloud.lastRequest()->json(), (Json{{"table_ids", {6, 7}}, {"type", "merge"}, {"branch_id", 1},
+                                                  {"register_id", 1}, {"session_id", 1}}));
+}
+
 // A POST is never sent again by the client (a lost reply may have been
-// applied), so the cloud holds the payment at most once.
+// applied), so the cloud holds the payment at most once, and the lists show
+// what it holds before anyone pays again.
 TEST_F(PosCommandsTest, APaymentWhoseConnectionDropsIsSentOnceAndHeldAtMostOnce)
 {
     buildFor(1);
+    watch(posActiveOrdersProvider);
+    ASSERT_TRUE(settles(posActiveOrdersProvider));
     struct Case {
         const char* what;
         bool routeRuns;
@@ -293,6 +292,7 @@ TEST_F(PosCommandsTest, APaymentWhoseConnectionDropsIsSentOnceAndHeldAtMostOnce)
         EXPECT_EQ(cloud.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/orders/") + reference + "/payments").size(), 1)
             << c.what;
         EXPECT_EQ(storedOrder(order)["payments"].size(), c.held) << c.what;
+        EXPECT_TRUE(test::waitUntil([&] { return loadsOf("/api/v1/orders/active") == 1; })) << c.what;
     }
 }
 
@@ -603,7 +603,7 @@ TEST_F(PosCommandsTest, ASyncPassThatPushedOrdersReloadsTheTabs)
     ASSERT_TRUE(container->read(syncControllerProvider).lastSynced);
     EXPECT_EQ(loadsOf("/api/v1/orders/active"), 0) << "nothing pushed, nothing failed: no reload";
 
-    test::runTask(container->read(orderRepositoryProvider)->createSale(saleOf(12)));
+    test::runTask(container->read(orderRepositoryProvider)->createSale(test::registerSaleOf(12)));
     clock.advance(1s);
     syncAndSettle();
     ASSERT_EQ(container->read(syncControllerProvider).report->push.pushed, 1);

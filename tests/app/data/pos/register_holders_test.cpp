@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/data/pos/register_sale.h"
 #include "app/data/sync/cloud_client_test.h"
 #include "data/local/app_database_provider.h"
 #include "data/pos/offline_register.h"
@@ -24,18 +25,6 @@ protected:
     bool usedDatabase = false;
 };
 
-NewSale saleOf(double total)
-{
-    NewSale sale;
-    sale.type = QStringLiteral("takeaway");
-    sale.status = QStringLiteral("completed");
-    sale.branchId = 1;
-    sale.currency = QStringLiteral("USD");
-    sale.total = total;
-    sale.lines = {NewSaleLine{std::nullopt, QStringLiteral("Tea"), 1, total, 0.0}};
-    sale.checkout = Json{{"register_id", 1}};
-    return sale;
-}
 
 TEST_F(RegisterHoldersTest, QueuedOrdersFollowTheStoredSalesWaitingForTheCloud)
 {
@@ -44,7 +33,7 @@ TEST_F(RegisterHoldersTest, QueuedOrdersFollowTheStoredSalesWaitingForTheCloud)
     ASSERT_TRUE(test::waitUntil([&] { return container->read(queuedOrdersProvider).isData(); }));
     EXPECT_TRUE(container->read(queuedOrdersProvider).dataOrNull()->empty());
     auto orders = container->read(orderRepositoryProvider);
-    const OrderRow stored = test::runTask(orders->createSale(saleOf(12)));
+    const OrderRow stored = test::runTask(orders->createSale(test::registerSaleOf(12)));
     ASSERT_TRUE(test::waitUntil([&] { return container->read(queuedOrdersProvider).dataOrNull()->size() == 1; }));
     EXPECT_EQ(container->read(queuedOrdersProvider).dataOrNull()->front().uuid, stored.uuid);
 }
