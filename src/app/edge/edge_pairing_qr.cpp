@@ -4,14 +4,15 @@
 
 namespace tillora {
 
-EdgePairingQr::EdgePairingQr(const QString& data, int size) : size_(size), symbol_(encodeQrBytesLevelH(data.toUtf8()))
+EdgePairingQr::EdgePairingQr(const QString& data, int size)
+    : size_(size), symbol_(encodeQrBytes(data.toUtf8(), QrLevel::high))
 {
     draw();
 }
 
 void EdgePairingQr::setData(const QString& data)
 {
-    auto symbol = encodeQrBytesLevelH(data.toUtf8());
+    auto symbol = encodeQrBytes(data.toUtf8(), QrLevel::high);
     if (symbol == symbol_)
         return;
     symbol_ = std::move(symbol);

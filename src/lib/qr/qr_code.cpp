@@ -6,13 +6,32 @@
 
 namespace tillora {
 
-std::optional<QrSymbol> encodeQrBytesLevelH(const QByteArray& data)
+namespace {
+
+QRecLevel levelOf(QrLevel level)
+{
+    switch (level) {
+    case QrLevel::low:
+        return QR_ECLEVEL_L;
+    case QrLevel::medium:
+        return QR_ECLEVEL_M;
+    case QrLevel::quartile:
+        return QR_ECLEVEL_Q;
+    case QrLevel::high:
+        break;
+    }
+    return QR_ECLEVEL_H;
+}
+
+}  // namespace
+
+std::optional<QrSymbol> encodeQrBytes(const QByteArray& data, QrLevel level)
 {
     // Version 0 asks for the smallest that fits; the 8-bit call never
     // switches to another mode.
     std::unique_ptr<QRcode, void (*)(QRcode*)> code(
         QRcode_encodeData(static_cast<int>(data.size()), reinterpret_cast<const unsigned char*>(data.constData()), 0,
-                          QR_ECLEVEL_H),
+                          levelOf(level)),
         &QRcode_free);
     if (!code)
         return std::nullopt;

@@ -16,8 +16,12 @@ struct QrSymbol {
     friend bool operator==(const QrSymbol&, const QrSymbol&) = default;
 };
 
-// `data` as one symbol in byte mode with error correction level H, in the
-// smallest version that holds it; nothing when no version does.
-std::optional<QrSymbol> encodeQrBytesLevelH(const QByteArray& data);
+// How much of a symbol may be damaged and still read: about 7 % (low) to
+// 30 % (high). The higher the level, the bigger the symbol for the same data.
+enum class QrLevel { low, medium, quartile, high };
+
+// `data` as one symbol in byte mode at `level`, in the smallest version that
+// holds it; nothing when no version does.
+std::optional<QrSymbol> encodeQrBytes(const QByteArray& data, QrLevel level);
 
 }  // namespace tillora
