@@ -1,6 +1,7 @@
 #include "support/pdf_read_back.h"
 
 #include <QBuffer>
+#include <QPainter>
 #include <QPdfDocument>
 #include <QPdfSelection>
 #include <QRegularExpression>
@@ -63,6 +64,19 @@ std::optional<double> PdfReadBack::heightOf(const QString& needle) const
     if (!selection.isValid())
         return std::nullopt;
     return selection.boundingRectangle().height();
+}
+
+QImage PdfReadBack::page(double dotsPerInch) const
+{
+    if (!loaded_)
+        return {};
+    const QSize size = (pageSize_ * dotsPerInch / 72.0).toSize();
+    QImage drawn = document_->pdf.render(0, size);
+    QImage page(drawn.size(), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    QPainter painter(&page);
+    painter.drawImage(0, 0, drawn);
+    return page;
 }
 
 }  // namespace tillora::test

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include <QByteArray>
+#include <QImage>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,8 @@ public:
     // The height in points of the box round the first occurrence of
     // `needle` on the first page; nothing when it is not there.
     std::optional<double> heightOf(const QString& needle) const;
+    // The first page drawn at `dotsPerInch` on white.
+    QImage page(double dotsPerInch) const;
 
 private:
     struct Document;

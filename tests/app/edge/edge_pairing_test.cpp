@@ -1,10 +1,9 @@
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include "edge/edge_pairing.h"
 #include "edge/edge_pairing_qr.h"
 #include "edge_fixture.h"
-#include "openssl_tool.h"
+#include "support/qr_read_back.h"
 
 using namespace tillora;
 using namespace std::chrono_literals;
@@ -16,15 +15,6 @@ class EdgePairingTest : public test::EdgeFolderTest {};
 const EdgePairingPayload kPayload{QStringLiteral("192.168.1.20"), 8788,
                                   QStringLiteral("n4bQgYhMfWWaL+qgxVrQFaO/TxsrC4Is0V1sbwGMcpU="),
                                   QStringLiteral("K7PX2MQA"), QStringLiteral("edge_0123456789abcdef0123456789abcdef")};
-
-// What zbarimg reads off the image, as raw bytes.
-QByteArray decoded(const QImage& image)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("qr.png"));
-    image.save(path);
-    return test::runTool(QStringLiteral("zbarimg --quiet --raw -Sbinary '%1'").arg(path)).out;
-}
 
 }  // namespace
 
@@ -112,7 +102,7 @@ TEST_F(EdgePairingTest, TheQrImageReadsBackAsThePayloadExactly)
     const EdgePairingQr qr(kPayload.encode());
     ASSERT_TRUE(qr.encoded());
     EXPECT_EQ(qr.image().size(), QSize(240, 240));
-    EXPECT_EQ(decoded(qr.image()), kPayload.encode().toUtf8());
+    EXPECT_EQ(test::readQrCodes(qr.image()), kPayload.encode().toUtf8());
     // The margin is white all round; the modules start at 12 pixels.
     for (int i = 0; i < 240; ++i) {
         for (const QPoint p : {QPoint(i, 5), QPoint(5, i), QPoint(i, 234), QPoint(234, i)})
@@ -122,7 +112,7 @@ TEST_F(EdgePairingTest, TheQrImageReadsBackAsThePayloadExactly)
 
     // Text that is not ASCII goes as its UTF-8 bytes.
     const QString arabic = QStringLiteral("{\"host\":\"مطعم\"}");
-    EXPECT_EQ(decoded(EdgePairingQr(arabic).image()), arabic.toUtf8());
+    EXPECT_EQ(test::readQrCodes(EdgePairingQr(arabic).image()), arabic.toUtf8());
 }
 
 TEST_F(EdgePairingTest, TheQrImageIsDrawnAgainOnlyWhenTheSymbolChanges)
@@ -135,7 +125,7 @@ TEST_F(EdgePairingTest, TheQrImageIsDrawnAgainOnlyWhenTheSymbolChanges)
     renewed.code = QStringLiteral("ZZZZ2222");
     qr.setData(renewed.encode());
     EXPECT_EQ(qr.drawings(), 2);
-    EXPECT_EQ(decoded(qr.image()), renewed.encode().toUtf8());
+    EXPECT_EQ(test::readQrCodes(qr.image()), renewed.encode().toUtf8());
 }
 
 TEST_F(EdgePairingTest, DataTooLongForAnyVersionShowsTheFallbackText)
@@ -150,5 +140,5 @@ TEST_F(EdgePairingTest, DataTooLongForAnyVersionShowsTheFallbackText)
     }
     EXPECT_GT(dark, 50) << "the text is drawn";
     EXPECT_LT(dark, 240 * 240 / 10) << "and no symbol";
-    EXPECT_TRUE(decoded(qr.image()).isEmpty());
+    EXPECT_TRUE(test::readQrCodes(qr.image()).isEmpty());
 }

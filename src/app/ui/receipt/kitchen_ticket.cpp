@@ -6,7 +6,6 @@
 #include <QPainter>
 
 #include "async/clock.h"
-#include "data/product_display_name.h"
 #include "ui/receipt/print_text.h"
 #include "ui/receipt/print_theme.h"
 #include "ui/receipt/roll_page.h"
@@ -160,11 +159,7 @@ RollBlockPtr indentedText(PrintText text)
 
 QString itemName(const Json& item, const QString& lang)
 {
-    const Json& name = jsonMember(jsonMember(item, "item"), "name");
-    if (name.is_null())
-        return {};
-    // The name may come as translations, as an object or as its JSON text.
-    return productDisplayName(name.is_object() ? fromUtf8(name.dump()) : jsonText(name), lang);
+    return printedName(jsonMember(jsonMember(item, "item"), "name"), lang);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ui/receipt/print_text.h"
 
+#include "data/product_display_name.h"
+
 namespace tillora {
 
 namespace {
@@ -53,6 +55,13 @@ const QRegularExpression& amountPattern()
 {
     static const QRegularExpression pattern(QStringLiteral("[0-9\u0660-\u0669][0-9\u0660-\u0669.,\u066C\u066B]*"));
     return pattern;
+}
+
+QString printedName(const Json& name, const QString& lang)
+{
+    if (name.is_null())
+        return {};
+    return productDisplayName(name.is_object() ? fromUtf8(name.dump()) : jsonText(name), lang);
 }
 
 }  // namespace tillora

@@ -23,4 +23,9 @@ Json deepSan(const Json& value);
 // decimal separators.
 const QRegularExpression& amountPattern();
 
+// A record's name as a printed document shows it in `lang`: plain text, or
+// translations given as an object or as its JSON text (productDisplayName);
+// null gives the empty text.
+QString printedName(const Json& name, const QString& lang);
+
 }  // namespace tillora
