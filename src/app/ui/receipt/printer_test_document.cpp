@@ -1,29 +1,9 @@
 #include "ui/receipt/printer_test_document.h"
 
+#include "ui/receipt/customer_receipt.h"
 #include "ui/receipt/kitchen_ticket.h"
 
 namespace tillora {
-
-namespace {
-
-// The seam of the customer receipt document: a cashier test print goes
-// through here to it.
-QCoro::Task<QByteArray> testReceiptPdf(Json order, ReceiptDesign design, QString lang, qint64 widthDots)
-{
-    (void)order;
-    (void)design;
-    (void)lang;
-    (void)widthDots;
-    throw ReceiptDocumentUnavailable();
-    co_return QByteArray();
-}
-
-}  // namespace
-
-ReceiptDocumentUnavailable::ReceiptDocumentUnavailable()
-    : std::runtime_error("The customer receipt is not part of this build yet")
-{
-}
 
 QString printerTestItemName()
 {
@@ -70,8 +50,10 @@ QCoro::Task<QByteArray> buildPrinterTestPdf(ReceiptPrinter printer, ReceiptDesig
                                                                texts.reference, printer.name, printer.widthDots);
         co_return co_await std::move(ticket);
     }
-    QCoro::Task<QByteArray> receipt = testReceiptPdf(printerTestOrder(texts.reference), std::move(design),
-                                                     std::move(lang), printer.widthDots);
+    // No logo and no tracking address: the built-in logo shows when the
+    // design asks for one.
+    QCoro::Task<QByteArray> receipt = buildReceiptPdf(printerTestOrder(texts.reference), std::move(design),
+                                                      std::move(lang), printer.widthDots);
     co_return co_await std::move(receipt);
 }
 

@@ -33,11 +33,4 @@ struct PrinterTestTexts {
 QCoro::Task<QByteArray> buildPrinterTestPdf(ReceiptPrinter printer, ReceiptDesign design, QString lang,
                                             PrinterTestTexts texts);
 
-// The customer receipt is not part of this build yet: until it is, a cashier
-// printer's test print fails with this and sends nothing.
-class ReceiptDocumentUnavailable : public std::runtime_error {
-public:
-    ReceiptDocumentUnavailable();
-};
-
 }  // namespace tillora

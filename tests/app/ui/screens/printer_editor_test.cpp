@@ -11,13 +11,16 @@
 #include "async/manual_clock.h"
 #include "cloud/kitchen_endpoints.h"
 #include "data/diagnostics.h"
+#include "data/locale_store.h"
 #include "data/printing/print_service.h"
+#include "data/printing/receipt_design_provider.h"
 #include "data/printing/printing_service_provider.h"
 #include "screen_fixture.h"
 #include "support/escpos_decoder.h"
 #include "support/fake_os_printing.h"
 #include "support/loopback_printer.h"
 #include "support/pdf_read_back.h"
+#include "ui/receipt/customer_receipt.h"
 #include "ui/receipt/kitchen_ticket.h"
 #include "ui/screens/kitchen_picker.h"
 #include "ui/widgets/tilo_pill.h"
@@ -483,6 +486,60 @@ TEST_F(PrinterEditorTest, AKitchenTestPrintSendsTheTestTicketToThePrinterAsFille
     EXPECT_FALSE(ended()) << "a test print saves nothing";
 }
 
+TEST_F(PrinterEditorTest, ACashierTestPrintSendsTheTestReceiptInTheDesignAndLanguage)
+{
+    // The order the Part gives: the branch "Corvath", the reference, one
+    // test line, "—" for every amount.
+    const Json order = Json::parse(R"({"branch": {"name": "Corvath"}, "reference_no": "Test print", "created_at": "",
+        "products": [{"qty": 1, "name": "{\"en\":\"Test item\",\"ar\":\"صنف تجريبي\"}",
+                      "total": {"formatted": "—"}}],
+        "subtotal": {"formatted": "—"}, "total": {"formatted": "—"}})");
+    ReceiptDesign design;
+    design.footerNote = QStringLiteral("See you soon");
+    test::runTask(container->notifier(receiptDesignProvider)->update(design));
+    const struct {
+        const char* uiLanguage;
+        const char* designLanguage;
+        const char* printed;
+    } languages[] = {{"en", "auto", "en"}, {"en", "ar", "ar"}, {"ar", "auto", "ar"}};
+    for (const auto& language : languages) {
+        design.language = QString::fromLatin1(language.designLanguage);
+        test::runTask(container->notifier(receiptDesignProvider)->update(design));
+        setLanguage(QString::fromLatin1(language.uiLanguage));
+        test::LoopbackPrinter printer;
+        ReceiptPrinter stored = kitchenPrinter();
+        stored.role = PrinterRole::cashier;
+        stored.host = printer.host();
+        stored.port = printer.port();
+        PrinterEditor* editor = open(stored);
+        tap(editor->testButton());
+        ASSERT_TRUE(test::waitUntil([&] { return !editor->isTesting(); }));
+        EXPECT_EQ(host->notices()->current()->tone, NoticeTone::success) << notice().toStdString();
+        ASSERT_TRUE(printer.waitForJobs(1));
+        EXPECT_EQ(test::EscPosJob::decode(printer.jobs()[0]).image.width(), 576);
+
+        Json expectedOrder = order;
+        if (QLatin1String(language.uiLanguage) == "ar")
+            expectedOrder["reference_no"] = toUtf8(AppLocalizations(QStringLiteral("ar")).t(QStringLiteral("Test print")));
+        const QByteArray expected = test::runTask(
+            buildReceiptPdf(expectedOrder, design, QString::fromLatin1(language.printed), 576));
+        test::LoopbackPrinter reference;
+        ReceiptPrinter target = editor->current();
+        target.port = reference.port();
+        test::runTask(container->read(printServiceProvider)->printPdfTo(expected, target));
+        ASSERT_TRUE(reference.waitForJobs(1));
+        EXPECT_EQ(printer.jobs()[0], reference.jobs()[0]) << language.uiLanguage << " " << language.designLanguage;
+        if (QLatin1String(language.printed) == "en") {
+            const QStringList lines = test::PdfReadBack(expected).lines();
+            for (const char* line : {"Corvath", "Test item", "See you soon"})
+                EXPECT_TRUE(lines.join(u'\n').contains(QString::fromUtf8(line)))
+                    << line << "\n" << lines.join(u'\n').toStdString();
+        }
+        editor->requestBack();
+        result();
+    }
+}
+
 TEST_F(PrinterEditorTest, ATestPrintGoesByTheConnectionChosen)
 {
     os->installed = {{QStringLiteral("usb-epson"), QStringLiteral("EPSON TM-T20"), true}};
@@ -511,9 +568,8 @@ TEST_F(PrinterEditorTest, AFailedTestPrintShowsTheErrorAndRecordsIt)
         const char* message;
     };
     const Case cases[] = {
-        {"blank host", PrinterRole::kitchen, "  ", "the network printer has no host"},
-        // The customer receipt is not part of this build yet.
-        {"receipt", PrinterRole::cashier, "127.0.0.1", "The customer receipt is not part of this build yet"},
+        {"kitchen", PrinterRole::kitchen, "  ", "the network printer has no host"},
+        {"cashier", PrinterRole::cashier, "", "the network printer has no host"},
     };
     for (const Case& c : cases) {
         ReceiptPrinter stored = kitchenPrinter();
@@ -531,6 +587,7 @@ TEST_F(PrinterEditorTest, AFailedTestPrintShowsTheErrorAndRecordsIt)
     }
     EXPECT_TRUE(log().contains(QByteArray("print: TEST tapped conn=network host=   port=9101 role=kitchen")))
         << "the fields exactly as typed";
+    EXPECT_TRUE(log().contains(QByteArray("print: TEST tapped conn=network host= port=9101 role=cashier")));
 }
 
 TEST_F(PrinterEditorTest, Screenshots)
