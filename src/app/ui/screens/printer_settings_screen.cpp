@@ -297,7 +297,10 @@ PrinterSettingsScreen::PrinterSettingsScreen(state::Container& container, QWidge
     connect(sync_, &QPushButton::clicked, this,
             [this] { runDetached(syncToBackend(), QStringLiteral("printers:sync")); });
     printersSubscription_ = container_.listen(printersProvider, [this](const auto&, const auto&) { redraw(); });
-    importSubscription_ = container_.listen(printerImportProvider, [this](const auto&, const auto&) { redraw(); });
+    // A run only changes the import buttons; the list is drawn anew when
+    // it changes (never inside the click that started the run).
+    importSubscription_ =
+        container_.listen(printerImportProvider, [this](const auto&, const auto&) { refreshImportButtons(); });
     retranslateHeader();
     redraw();
 }
@@ -351,7 +354,6 @@ void PrinterSettingsScreen::redraw()
 {
     const AppLocalizations l10n = l10nOf(this);
     const std::vector<ReceiptPrinter> printers = container_.read(printersProvider);
-    const bool running = container_.read(printerImportProvider).running;
 
     auto* body = new QWidget;
     body->setProperty("tilloraRole", QStringLiteral("page"));
@@ -390,7 +392,13 @@ void PrinterSettingsScreen::redraw()
         column->addStretch(1);
     }
     scroll_->setWidget(body);  // deletes the previous body and its cards
+    refreshImportButtons();
+}
 
+void PrinterSettingsScreen::refreshImportButtons()
+{
+    const AppLocalizations l10n = l10nOf(this);
+    const bool running = container_.read(printerImportProvider).running;
     for (QPushButton* button : importButtons_) {
         button->setEnabled(!running);
         button->findChild<QLabel*>(QStringLiteral("action_icon"))->setVisible(!running);

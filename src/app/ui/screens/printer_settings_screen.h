@@ -80,7 +80,7 @@ private:
 // "Printers": the device's printer list with add, edit and delete, the
 // import from the back office and the sync back to it. It keeps no state of
 // its own: the printer list and the import state are its whole picture, and
-// it is drawn anew whenever either changes.
+// it follows both as they change.
 class PrinterSettingsScreen : public QWidget {
     Q_OBJECT
 public:
@@ -114,6 +114,8 @@ private:
     // dismissed or the screen closed (`dismissed` then set: no notice).
     static QCoro::Task<std::optional<qint64>> syncBranch(QPointer<PrinterSettingsScreen> self, bool* dismissed);
     void redraw();
+    // Disabled with a spinner while an import runs.
+    void refreshImportButtons();
     void retranslateHeader();
     // The actions beside the title, or on their own line below it.
     void placeHeaderActions();
