@@ -98,6 +98,11 @@ QFrame[tilloraRole="sheet"] { background: %white; border: none; border-top-left-
 QFrame[tilloraRole="tinted"] { background: %primaryContainer; border: none; border-radius: 14px; }
 QFrame[tilloraRole="rowCard"] { background: %surfaceContainer; border: 1px solid %outlineVariant; border-radius: 14px; }
 QFrame[tilloraRole="divider"] { background: %outlineVariant; border: none; min-height: 1px; max-height: 1px; }
+QWidget[tilloraRole="listArea"] { background: %white; }
+QFrame[tilloraRole="listTile"] { background: %white; border: none; }
+QFrame[tilloraRole="listTile"]:hover { background: %surfaceContainer; }
+QFrame[tilloraRole="listTile"]:focus { background: %primaryContainer; }
+QWidget[tilloraRole="pageBar"] { background: %white; border: none; border-top: 1px solid %outlineVariant; }
 QLabel[tilloraRole="dialogTitle"] { font-family: "%brand"; font-size: 20px; font-weight: 600; }
 
 QPushButton {
@@ -126,6 +131,7 @@ QPushButton[variant="text"][tone="muted"] { color: %muted; }
 QPushButton[variant="text"][tone="error"] { color: %error; }
 QPushButton[variant="text"][tone="error"]:hover { background: %errorContainer; }
 QPushButton[variant="text"]:disabled { background: transparent; color: rgba(14, 16, 48, 0.38); }
+QPushButton[variant="fab"] { border-radius: 16px; min-height: 56px; padding: 0 20px 0 16px; }
 
 QLineEdit, QTextEdit, QPlainTextEdit, QSpinBox, QDoubleSpinBox, QDateEdit, QTimeEdit {
   background: %white; color: %ink; border: 1px solid %outline; border-radius: 12px;

@@ -634,6 +634,7 @@ constexpr TranslationEntry kArabic[] = {
     {u"Close", u"إغلاق"},
     {u"Submit", u"إرسال"},
     {u"Next", u"التالي"},
+    {u"Previous", u"السابق"},
     {u"Cancel", u"إلغاء"},
     {u"Save", u"حفظ"},
     {u"Delete", u"حذف"},

@@ -4,6 +4,7 @@
 
 #include "data/permission_state.h"
 #include "ui/admin/resource_catalogue.h"
+#include "ui/admin/resource_list_screen.h"
 #include "ui/screens/about_screen.h"
 #include "ui/screens/conflicts_screen.h"
 #include "ui/screens/home_screen.h"
@@ -30,11 +31,13 @@ NavItemRef pending(const QString& label, char16_t icon, const QString& permissio
 }
 
 // The entry of a generic resource: its title, its icon and the key
-// "admin." + its path with "-" as "_" + ".index". Its page is the generic
-// list, which is not part of this build yet: the shared placeholder stands in.
+// "admin." + its path with "-" as "_" + ".index"; its page is the generic list.
 NavItemRef _res(const ResourceDefRef& resource)
 {
-    return pending(resource->title, resource->icon, permissionKey(resource->path, QStringLiteral("index")));
+    return entry(
+        resource->title, resource->icon,
+        [resource](state::Container& container) -> QWidget* { return new ResourceListScreen(container, resource); },
+        permissionKey(resource->path, QStringLiteral("index")));
 }
 
 QString key(const char* text)

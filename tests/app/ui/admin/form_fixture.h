@@ -9,6 +9,8 @@
 #include <QVBoxLayout>
 
 #include "app/data/sync/cloud_client_test.h"
+#include "cloud/account_endpoints.h"
+#include "data/user_permissions.h"
 #include "data/locale_store.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
@@ -60,6 +62,30 @@ protected:
             languageBinding = std::make_unique<state::Subscription>(bindLanguage(*container, host.get()));
         container->notifier(localeProvider)->setLanguage(code);
         QApplication::processEvents();
+    }
+
+    // The owner signs in: a super admin, who holds every right.
+    void signInOwner()
+    {
+        container->notifier(authTokenProvider)->set(QString::fromLatin1(cloud::demo::kOwnerToken));
+        QApplication::processEvents();
+    }
+    // The cashier's role holds exactly `keys` from now on; the rights load again.
+    void grantCashier(const QStringList& keys)
+    {
+        Json list = Json::array();
+        for (const QString& key : keys)
+            list.push_back(toUtf8(key));
+        cloud.state().data["roles"]["cashier"] = list;
+        container->invalidate(userPermissionsProvider);
+        QApplication::processEvents();
+    }
+    // The rights of the one signed in, once they have arrived.
+    PermissionState loadedPermissions()
+    {
+        const state::Subscription loading = container->listen(userPermissionsProvider, [](const auto*, const auto&) {});
+        EXPECT_TRUE(test::waitUntil([&] { return container->read(userPermissionsProvider).isData(); }));
+        return currentPermissions(container->read(userPermissionsProvider));
     }
 
     // Picks item `index` of a drop-down as a user does: open it, move to the
