@@ -70,12 +70,18 @@ QString _render(const Json& value, const AppLocalizations& l10n)
     if (value.is_boolean())
         return l10n.t(value.get<bool>() ? QStringLiteral("Yes") : QStringLiteral("No"));
     if (value.is_object()) {
-        // A money value, then a related record or status; a null one shows
-        // as nothing rather than as the word null.
-        for (const char* key : {"formatted", "name"}) {
-            if (const auto found = value.find(key); found != value.end())
-                return found->is_null() ? dash() : valueText(*found);
+        // A money value: its formatted text, else (as the lists read money)
+        // its amount, never the word null.
+        if (value.contains("formatted")) {
+            for (const char* key : {"formatted", "amount"}) {
+                if (const Json& shown = jsonMember(value, key); !shown.is_null())
+                    return valueText(shown);
+            }
+            return dash();
         }
+        // A related record or a status.
+        if (const auto name = value.find("name"); name != value.end())
+            return name->is_null() ? dash() : valueText(*name);
         QStringList pairs;
         for (const auto& [key, entry] : value.items())
             pairs << fromUtf8(key) + QStringLiteral(": ") + valueText(entry);
