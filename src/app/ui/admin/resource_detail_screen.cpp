@@ -205,10 +205,15 @@ void ResourceDetailScreen::retranslateDetail()
     showActions();
     if (!row_.is_object())
         return;
+    // Every text starts at the page's start edge, whatever its own language.
+    const Qt::Alignment start = (l10n.isRtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter;
     for (const auto& [key, value] : row_.items()) {
         auto* shown = findChild<QLabel*>(QStringLiteral("detail.%1").arg(fromUtf8(key)));
         if (!shown)
             continue;
+        shown->setAlignment(start);
+        if (auto* heading = findChild<QLabel*>(QStringLiteral("detail.%1.label").arg(fromUtf8(key))))
+            heading->setAlignment(start);
         if (isHidden(fromUtf8(key)))
             shown->setText(isEmptyValue(value) ? dash() : QStringLiteral("••••••••"));
         else

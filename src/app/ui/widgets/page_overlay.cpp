@@ -87,6 +87,8 @@ void PageOverlay::retranslate()
     titleLabel_->setText(titleText(l10n));
     // The arrow points back, towards the start edge.
     const bool rtl = layoutDirection() == Qt::RightToLeft || l10n.isRtl();
+    // A title of data (a record's name) starts there too, whatever its language.
+    titleLabel_->setAlignment((rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     back_->setIcon(glyphIcon(glyphs::arrowBack, colors::color(colors::ink), rtl));
     back_->setToolTip(l10n.t(QStringLiteral("Back")));
 }

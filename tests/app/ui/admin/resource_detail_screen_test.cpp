@@ -188,7 +188,10 @@ TEST_F(ResourceDetailTest, EveryEntryButTheIdShowsInOrderAndAHiddenValueNeverSho
     const Json row = Json::parse(R"({"name": "Front desk agent", "id": 7, "branch": {"id": 1, "name": "Downtown"},
         "api_key": "agent-key-1", "host": "192.168.1.20", "port": 9100, "is_active": true, "created_at": null,
         "note": "<b>bold</b>"})");
+    signInOwner();
     ResourceDetailScreen* detail = open("print-agents", row);
+    settle(detail);
+    EXPECT_TRUE(detail->editButton()->isVisibleTo(detail));
     EXPECT_EQ(title(detail), QStringLiteral("Front desk agent"));
     EXPECT_EQ(texts(detail, true), (QStringList{"Name", "Branch", "Api Key", "Host", "Port", "Is Active", "Created At",
                                                "Note"}));
@@ -286,7 +289,7 @@ TEST_F(ResourceDetailTest, DeleteSendsNothingUnlessConfirmedAndThenClosesReloads
     for (int way = 0; way < 3; ++way) {
         SCOPED_TRACE(way);
         QTest::mouseClick(detail->deleteButton(), Qt::LeftButton);
-        ConfirmDialog* dialog = question();
+        const QPointer<ConfirmDialog> dialog = question();
         ASSERT_TRUE(dialog);
         if (way == 0)
             QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirm_no")), Qt::LeftButton);
@@ -294,7 +297,9 @@ TEST_F(ResourceDetailTest, DeleteSendsNothingUnlessConfirmedAndThenClosesReloads
             QTest::keyClick(dialog, Qt::Key_Escape);
         else
             QTest::mouseClick(host->childAt(5, 5), Qt::LeftButton, {}, QPoint(2, 2));
-        ASSERT_TRUE(test::waitUntil([&] { return host->topPanel() == detail; }));
+        // The answer reaches the detail once the question has gone.
+        ASSERT_TRUE(test::waitUntil([&] { return !dialog && host->topPanel() == detail; }));
+        QApplication::processEvents();
         EXPECT_TRUE(deletes().empty());
         EXPECT_FALSE(finished(detail));
     }
@@ -317,7 +322,8 @@ TEST_F(ResourceDetailTest, DeleteSendsNothingUnlessConfirmedAndThenClosesReloads
     ASSERT_EQ(deletes().size(), 1u);
     EXPECT_EQ(deletes()[0].path, QStringLiteral("/api/v1/menus/2"));
     ASSERT_TRUE(host->notices()->current());
-    EXPECT_EQ(host->notices()->current()->text, QStringLiteral("Menu deleted"));
+    // "deleted" reads "Deleted" in the English table.
+    EXPECT_EQ(host->notices()->current()->text, QStringLiteral("Menu Deleted"));
     EXPECT_EQ(host->notices()->current()->tone, NoticeTone::success);
     // The list under it reloads without being asked.
     ASSERT_TRUE(test::waitUntil([&] {

@@ -9,9 +9,10 @@
 
 #include "app/ui/admin/form_fixture.h"
 #include "app/ui/screens/screen_fixture.h"
-#include "async/manual_clock.h"
 #include "cloud/resource_endpoints.h"
+#include "ui/admin/field_editor.h"
 #include "ui/admin/nav_permission_filter.h"
+#include "ui/admin/relation_field.h"
 #include "ui/admin/resource_catalogue.h"
 #include "ui/admin/resource_detail_screen.h"
 #include "ui/admin/resource_form_screen.h"
@@ -242,16 +243,18 @@ TEST_F(ResourceListTest, ARefusedListSaysSoAndEveryOtherFailureAsksToTryAgain)
          "You do not have access to this list."},
         {"500", cloud::CloudReply::json(500, Json{{"message", "Server Error"}}), "Could not load the list. Try again."},
         {"404", cloud::CloudReply::empty(404), "Could not load the list. Try again."},
-        {"lost link", cloud::CloudReply::dropped(), "Could not load the list. Try again."},
         {"wrong shape", cloud::CloudReply::json(200, Json{{"data", {{"id", 1}}}}), "Could not load the list. Try again."},
         {"rows not objects", cloud::CloudReply::json(200, Json{{"data", {1, 2}}}), "Could not load the list. Try again."},
     };
+    const auto units = resourcePageProvider(ResourcePageKey(QStringLiteral("units")));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("units"), c.reply);
         invalidateResourcePages(*container);
         show("units");
-        ASSERT_TRUE(test::waitUntil([&] { return !failure().isEmpty(); }));
+        // The last failure stays in view until this one has come.
+        ASSERT_TRUE(test::waitUntil([&] { return container->read(units).isError(); }));
+        QApplication::processEvents();
         EXPECT_EQ(failure(), QString::fromUtf8(c.message));
         EXPECT_FALSE(shows("resource_list_page_bar"));
         EXPECT_TRUE(shows("resource_list_retry"));
@@ -261,11 +264,21 @@ TEST_F(ResourceListTest, ARefusedListSaysSoAndEveryOtherFailureAsksToTryAgain)
     // Retry asks again for the same key, and the rows replace the failure.
     cloud.clearRequests();
     click("resource_list_retry");
-    ASSERT_TRUE(test::waitUntil([&] { return rowsArrived(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(units).isData(); }));
+    QApplication::processEvents();
     EXPECT_EQ(titles(), (QStringList{"Kilogram", "Litre", "Piece"}));
     ASSERT_EQ(gets("units").size(), 1);
     EXPECT_EQ(query(gets("units")[0]), (QStringList{"page=1", "per_page=30"}));
     EXPECT_TRUE(failure().isEmpty());
+
+    // No link at all: nothing listens where the cloud was.
+    host->setPage(new QWidget);
+    list = nullptr;
+    makeContainer(QStringLiteral("http://127.0.0.1:1/api/v1"));
+    show("units");
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(units).isError(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(failure(), QStringLiteral("Could not load the list. Try again."));
 }
 
 TEST_F(ResourceListTest, NoRowsReadAsNothingFoundForTheResource)
@@ -325,10 +338,10 @@ TEST_F(ResourceListTest, TheAddButtonNeedsAWritableResourceAndTheCreateKey)
 
 TEST_F(ResourceListTest, ARecordAddedThroughTheAddButtonShowsWithoutARefresh)
 {
-    show("loyalty-tiers");
+    show("menus");
     ASSERT_TRUE(test::waitUntil([&] { return rowsArrived() && list->addButton()->isVisibleTo(list); }));
-    EXPECT_EQ(titles(), (QStringList{"Silver", "Gold"}));
-    EXPECT_EQ(list->addButton()->text(), QStringLiteral("Add loyalty tier"));
+    EXPECT_EQ(titles(), (QStringList{"Main menu", "Harbour brunch"}));
+    EXPECT_EQ(list->addButton()->text(), QStringLiteral("Add menu"));
     // Bottom-right, inside the page.
     const QRect add = list->addButton()->geometry();
     EXPECT_GT(add.left(), list->width() / 2);
@@ -336,19 +349,25 @@ TEST_F(ResourceListTest, ARecordAddedThroughTheAddButtonShowsWithoutARefresh)
     EXPECT_TRUE(list->rect().contains(add));
 
     click("resource_list_add");
-    ResourceFormScreen* form = nullptr;
+    QPointer<ResourceFormScreen> form;
     ASSERT_TRUE(test::waitUntil([&] { return (form = qobject_cast<ResourceFormScreen*>(host->topPanel())); }));
     EXPECT_FALSE(form->isEdit());
-    typeText(form->findChild<QLineEdit*>(QStringLiteral("i18n.name.en")), QStringLiteral("Platinum"));
+    typeText(form->findChild<QLineEdit*>(QStringLiteral("i18n.name.en")), QStringLiteral("Late menu"));
+    auto* branch = static_cast<RelationField*>(form->editor(QStringLiteral("branch_id")));
+    ASSERT_TRUE(test::waitUntil([&] { return branch->load() == RelationField::Load::loaded; }));
+    choose(branch->combo(), 0);
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return titles().contains(QStringLiteral("Platinum")); }))
-        << form->errorText().toStdString();
-    EXPECT_EQ(titles(), (QStringList{"Silver", "Gold", "Platinum"}));
+    ASSERT_TRUE(test::waitUntil([&] { return titles().contains(QStringLiteral("Late menu")); })) << [&] {
+        std::string said = form ? form->errorText().toStdString() : std::string("(form gone)");
+        for (FieldEditor* editor : form ? form->findChildren<FieldEditor*>() : QList<FieldEditor*>())
+            said += "; " + editor->field().key.toStdString() + ": " + editor->message().toStdString();
+        return said + "; titles: " + titles().join(u',').toStdString();
+    }();
+    EXPECT_EQ(titles(), (QStringList{"Main menu", "Harbour brunch", "Late menu"}));
 }
 
 TEST_F(ResourceListTest, RefreshAndF5ReloadOnlyThePageOnScreenAndKeepItInViewMeanwhile)
 {
-    ManualClock clock;
     show("floors");
     ASSERT_TRUE(test::waitUntil([&] { return rowsArrived(); }));
     click("resource_list_next");
@@ -359,25 +378,32 @@ TEST_F(ResourceListTest, RefreshAndF5ReloadOnlyThePageOnScreenAndKeepItInViewMea
     QString before = QStringLiteral("Floor 1");
     for (const char* way : {"button", "F5"}) {
         SCOPED_TRACE(way);
+        const auto reload = [&] {
+            if (way == std::string("button")) {
+                click("resource_list_refresh");
+            } else {
+                list->searchField()->setFocus();
+                QTest::keyClick(list->searchField(), Qt::Key_F5);
+            }
+        };
         cloud::resource_state::records(cloud.state(), "floors")[0]["name"] = std::string("Ground ") + way;
         cloud.clearRequests();
-        cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("floors"), cloud::CloudReply().afterTheRoute().after(std::chrono::seconds(2)));
-        if (way == std::string("button")) {
-            click("resource_list_refresh");
-        } else {
-            list->searchField()->setFocus();
-            QTest::keyClick(list->searchField(), Qt::Key_F5);
-        }
+        // The first answer never comes: the rows stay in view meanwhile.
+        cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("floors"), cloud::CloudReply::stalled());
+        reload();
         ASSERT_TRUE(test::waitUntil([&] { return gets("floors").size() == 1; }));
-        EXPECT_EQ(query(gets("floors")[0]), (QStringList{"page=1", "per_page=30"}));
-        // The rows stay while the answer is on its way.
         QApplication::processEvents();
         EXPECT_EQ(titles().size(), 30);
         EXPECT_EQ(titles().front(), before);
+        EXPECT_EQ(pageText(), QStringLiteral("Page 1 of 2"));
         EXPECT_FALSE(shows("resource_list_loading"));
-        clock.advance(std::chrono::seconds(3));
+        // Asked again, it is answered, and the new rows replace the old.
+        reload();
         before = QStringLiteral("Ground ") + QLatin1String(way);
         ASSERT_TRUE(test::waitUntil([&] { return !titles().isEmpty() && titles().front() == before; }));
+        ASSERT_EQ(gets("floors").size(), 2);
+        for (const auto& request : gets("floors"))
+            EXPECT_EQ(query(request), (QStringList{"page=1", "per_page=30"}));
     }
     // Page 2 was not asked again: it shows from the cache.
     cloud.clearRequests();
@@ -388,8 +414,12 @@ TEST_F(ResourceListTest, RefreshAndF5ReloadOnlyThePageOnScreenAndKeepItInViewMea
     // F5 is silent while an overlay holds the focus.
     click("resource_row.0");
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ResourceDetailScreen*>(host->topPanel()); }));
+    QApplication::processEvents();
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused);
+    EXPECT_FALSE(list->isAncestorOf(focused));
     cloud.clearRequests();
-    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : host->topPanel(), Qt::Key_F5);
+    QTest::keyClick(focused, Qt::Key_F5);
     QApplication::processEvents();
     EXPECT_TRUE(gets("floors").isEmpty());
 }
