@@ -24,6 +24,9 @@ ConfirmDialog::ConfirmDialog(const ConfirmTexts& texts, QWidget* parent) : Overl
     title->setWordWrap(true);
     layout->addWidget(title);
     auto* message = new QLabel(texts.message);
+    // A question may quote a record's name from the cloud: never read as markup.
+    title->setTextFormat(Qt::PlainText);
+    message->setTextFormat(Qt::PlainText);
     message->setWordWrap(true);
     TilloraType::text({.color = colors::color(colors::muted), .size = 14}).applyTo(message);
     layout->addWidget(message);

@@ -37,6 +37,8 @@ PageOverlay::PageOverlay(QString title, QWidget* content, QWidget* parent)
     back_->setFixedSize(40, 40);
     connect(back_, &QToolButton::clicked, this, &PageOverlay::requestBack);
     titleLabel_->setObjectName(QStringLiteral("page_overlay_title"));
+    // A title may be a record's name from the cloud: never read as markup.
+    titleLabel_->setTextFormat(Qt::PlainText);
     TilloraType::brand(18, {.color = colors::color(colors::ink)}).applyTo(titleLabel_);
     barLayout->addWidget(back_);
     barLayout->addSpacing(8);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -14,11 +16,28 @@
 #include "data/locale_store.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
+#include "ui/admin/resource_catalogue.h"
 #include "ui/localization.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/theme.h"
 
 namespace tillora::test {
+
+// A resource of the catalogue by its path: the menu's, categories or suppliers.
+inline ResourceDefRef catalogueResource(const char* path)
+{
+    static const std::vector<ResourceDefRef> all = [] {
+        std::vector<ResourceDefRef> list = menuResources();
+        list.push_back(categoriesResource());
+        list.push_back(suppliersResource());
+        return list;
+    }();
+    for (const ResourceDefRef& r : all) {
+        if (r->path == QLatin1String(path))
+            return r;
+    }
+    throw std::logic_error("no such resource");
+}
 
 // The stand-in cloud, a signed-in container whose client talks to it, and a
 // window (an overlay host over a plain page) for the back-office editors.

@@ -21,14 +21,7 @@ namespace {
 
 using test::typeText;
 
-ResourceDefRef resource(const char* path)
-{
-    for (ResourceDefRef& r : menuResources()) {
-        if (r->path == QLatin1String(path))
-            return r;
-    }
-    throw std::logic_error("no such resource");
-}
+using test::catalogueResource;
 
 class ResourceDetailTest : public test::FormFixture {
 protected:
@@ -41,7 +34,7 @@ protected:
     // Opens the detail as the list does: a page over the window.
     ResourceDetailScreen* open(const char* path, Json row)
     {
-        auto* detail = new ResourceDetailScreen(*container, resource(path), std::move(row));
+        auto* detail = new ResourceDetailScreen(*container, catalogueResource(path), std::move(row));
         opened = std::make_unique<QCoro::Task<std::optional<bool>>>(host->showPage(detail));
         QApplication::processEvents();
         return detail;
@@ -201,7 +194,9 @@ TEST_F(ResourceDetailTest, EveryEntryButTheIdShowsInOrderAndAHiddenValueNeverSho
         EXPECT_FALSE(label->text().contains(QLatin1String("agent-key"))) << label->objectName().toStdString();
         EXPECT_FALSE(label->toolTip().contains(QLatin1String("agent-key")));
     }
+    // Cloud text is never read as markup, in the body or in the title.
     EXPECT_EQ(detail->findChild<QLabel*>(QStringLiteral("detail.note"))->textFormat(), Qt::PlainText);
+    EXPECT_EQ(detail->findChild<QLabel*>(QStringLiteral("page_overlay_title"))->textFormat(), Qt::PlainText);
     shoot(QStringLiteral("resource_detail_en"));
     setLanguage(QStringLiteral("ar"));
     EXPECT_EQ(detail->findChild<QLabel*>(QStringLiteral("detail.is_active"))->text(), QStringLiteral("نعم"));
@@ -309,8 +304,10 @@ TEST_F(ResourceDetailTest, DeleteSendsNothingUnlessConfirmedAndThenClosesReloads
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->objectName(), QStringLiteral("resource_delete_dialog"));
     QStringList shown;
-    for (QLabel* label : dialog->findChildren<QLabel*>())
+    for (QLabel* label : dialog->findChildren<QLabel*>()) {
         shown << label->text();
+        EXPECT_EQ(label->textFormat(), Qt::PlainText) << "the name is the cloud's text";
+    }
     EXPECT_EQ(shown, (QStringList{"Delete menu?", "“Harbour brunch” will be permanently removed."}));
     auto* yes = dialog->findChild<QPushButton*>(QStringLiteral("confirm_yes"));
     EXPECT_EQ(yes->text(), QStringLiteral("Delete"));

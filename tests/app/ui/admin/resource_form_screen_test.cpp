@@ -30,19 +30,9 @@ namespace {
 
 using test::typeText;
 
-const ResourceDefRef& resource(const char* path)
+ResourceDefRef resource(const char* path)
 {
-    static const std::vector<ResourceDefRef> all = [] {
-        std::vector<ResourceDefRef> list = menuResources();
-        list.push_back(categoriesResource());
-        list.push_back(suppliersResource());
-        return list;
-    }();
-    for (const ResourceDefRef& r : all) {
-        if (r->path == QLatin1String(path))
-            return r;
-    }
-    throw std::logic_error("no such resource");
+    return test::catalogueResource(path);
 }
 
 class ResourceFormTest : public test::FormFixture {

@@ -25,14 +25,7 @@ namespace {
 
 using test::typeText;
 
-ResourceDefRef resource(const char* path)
-{
-    for (ResourceDefRef& r : menuResources()) {
-        if (r->path == QLatin1String(path))
-            return r;
-    }
-    throw std::logic_error("no such resource");
-}
+using test::catalogueResource;
 
 class ResourceListTest : public test::FormFixture {
 protected:
@@ -50,7 +43,7 @@ protected:
     // The list as the shell shows it: the page of the window.
     ResourceListScreen* show(const char* path)
     {
-        list = new ResourceListScreen(*container, resource(path));
+        list = new ResourceListScreen(*container, catalogueResource(path));
         host->setPage(list);
         QApplication::processEvents();
         return list;
