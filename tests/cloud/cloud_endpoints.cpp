@@ -19,6 +19,7 @@ void registerCloudEndpoints(CloudRoutes& routes)
     registerPrinterEndpoints(routes);
     registerEdgeEndpoints(routes);
     registerKitchenEndpoints(routes);
+    registerProductEndpoints(routes);
     registerResourceEndpoints(routes);  // last: areas with routes of their own come first
 }
 

@@ -23,6 +23,8 @@ void registerShortcutEndpoints(CloudRoutes& routes);
 void registerPrinterEndpoints(CloudRoutes& routes);
 void registerEdgeEndpoints(CloudRoutes& routes);
 void registerKitchenEndpoints(CloudRoutes& routes);
+// GET "products": the back office's page of the sync area's products.
+void registerProductEndpoints(CloudRoutes& routes);
 // The back office's generic collections; after every area with routes of its
 // own, since the first match wins.
 void registerResourceEndpoints(CloudRoutes& routes);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "data/permission_state.h"
+#include "ui/admin/dashboard_screen.h"
 #include "ui/admin/resource_catalogue.h"
 #include "ui/admin/resource_list_screen.h"
 #include "ui/screens/about_screen.h"
@@ -114,7 +115,10 @@ NavSections navSections()
          }},
         {QStringLiteral("Insights"),
          {
-             pending(QStringLiteral("Dashboard"), glyphs::dashboard, key("admin.dashboards.")),
+             entry(
+                 QStringLiteral("Dashboard"), glyphs::dashboard,
+                 [](state::Container& container) -> QWidget* { return new DashboardScreen(container); },
+                 key("admin.dashboards.")),
          }},
         {QStringLiteral("This device"),
          {

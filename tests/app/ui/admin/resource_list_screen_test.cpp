@@ -10,6 +10,7 @@
 #include "app/ui/admin/form_fixture.h"
 #include "app/ui/screens/screen_fixture.h"
 #include "cloud/resource_endpoints.h"
+#include "ui/admin/dashboard_screen.h"
 #include "ui/admin/field_editor.h"
 #include "ui/admin/nav_permission_filter.h"
 #include "ui/admin/relation_field.h"
@@ -449,7 +450,7 @@ protected:
     Shell* shell = nullptr;
 };
 
-TEST_F(GenericEntriesTest, AnotherGenericEntryAndComingBackStartAtPageOneWithAnEmptySearch)
+TEST_F(GenericEntriesTest, AnotherEntryAndComingBackStartAtPageOneWithAnEmptySearch)
 {
     openShell();
     tapNav("Floors");
@@ -473,6 +474,13 @@ TEST_F(GenericEntriesTest, AnotherGenericEntryAndComingBackStartAtPageOneWithAnE
     EXPECT_TRUE(list->searchField()->text().isEmpty());
     EXPECT_EQ(pageText(), QStringLiteral("Page 1 of 2"));
     EXPECT_TRUE(gets("floors").isEmpty());
+
+    // The insights entry is the dashboard's.
+    NavTile* dashboard = shell->sideNav()->tileFor(QStringLiteral("Dashboard"));
+    ASSERT_TRUE(dashboard);
+    dashboard->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(qobject_cast<DashboardScreen*>(shell->page()));
 }
 
 }  // namespace
