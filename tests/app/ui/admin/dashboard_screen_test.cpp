@@ -120,9 +120,10 @@ TEST_F(DashboardTest, EachCounterIsItsPagesTotalOrWithoutPaginationTheRowsOfPage
     // recent orders share theirs.
     for (const char* path : kPaths) {
         SCOPED_TRACE(path);
-        ASSERT_EQ(gets(path).size(), 1);
+        const QList<cloud::CloudRequest> sent = gets(path);
+        ASSERT_EQ(sent.size(), 1);
         QStringList query;
-        for (const auto& [key, value] : gets(path)[0].queryItems)
+        for (const auto& [key, value] : sent[0].queryItems)
             query << key + u'=' + value;
         EXPECT_EQ(query, (QStringList{"page=1", "per_page=30"}));
     }
