@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -98,6 +99,16 @@ protected:
         cloud.state().data["roles"]["cashier"] = list;
         container->invalidate(userPermissionsProvider);
         QApplication::processEvents();
+    }
+    // The cashier with exactly `keys`, or with none given the owner.
+    void signInWith(const std::optional<QStringList>& keys)
+    {
+        if (!keys) {
+            signInOwner();
+            return;
+        }
+        container->notifier(authTokenProvider)->set(QString::fromLatin1(cloud::demo::kCashierToken));
+        grantCashier(*keys);
     }
     // The rights of the one signed in, once they have arrived.
     PermissionState loadedPermissions()

@@ -236,12 +236,7 @@ TEST_F(ResourceDetailTest, EditAndDeleteShowByTheDefinitionAndTheUsersKeys)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + (c.keys ? " " + c.keys->join(u',').toStdString() : " owner"));
-        if (c.keys) {
-            container->notifier(authTokenProvider)->set(QString::fromLatin1(cloud::demo::kCashierToken));
-            grantCashier(*c.keys);
-        } else {
-            signInOwner();
-        }
+        signInWith(c.keys);
         ResourceDetailScreen* detail = open(c.path, Json{{"id", 1}, {"name", "One"}});
         settle(detail);
         EXPECT_EQ(detail->editButton()->isVisibleTo(detail), c.edit);

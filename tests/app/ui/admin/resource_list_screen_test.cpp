@@ -309,12 +309,7 @@ TEST_F(ResourceListTest, TheAddButtonNeedsAWritableResourceAndTheCreateKey)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.path) + (c.keys ? " " + c.keys->join(u',').toStdString() : " owner"));
-        if (c.keys) {
-            container->notifier(authTokenProvider)->set(QString::fromLatin1(cloud::demo::kCashierToken));
-            grantCashier(*c.keys);
-        } else {
-            signInOwner();
-        }
+        signInWith(c.keys);
         show(c.path);
         loadedPermissions();
         QApplication::processEvents();
