@@ -15,12 +15,7 @@
 namespace tillora {
 
 PageOverlay::PageOverlay(QString title, QWidget* content, QWidget* parent)
-    : Overlay<bool>(parent),
-      title_(std::move(title)),
-      content_(content),
-      back_(new QToolButton),
-      titleLabel_(new QLabel),
-      barLayout_(nullptr)
+    : Overlay<bool>(parent), title_(std::move(title)), content_(content), back_(new QToolButton), titleLabel_(new QLabel)
 {
     setObjectName(QStringLiteral("page_overlay"));
     auto* bar = new QWidget;
@@ -30,7 +25,6 @@ PageOverlay::PageOverlay(QString title, QWidget* content, QWidget* parent)
     auto* barLayout = new QHBoxLayout(bar);
     barLayout_ = barLayout;
     barLayout->setContentsMargins(4, 0, 16, 0);
-    barLayout->setSpacing(4);
     back_->setObjectName(QStringLiteral("page_overlay_back"));
     back_->setAutoRaise(true);
     back_->setIconSize(QSize(24, 24));
