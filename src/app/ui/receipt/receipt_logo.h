@@ -20,6 +20,11 @@ std::optional<QImage> decodeReceiptLogo(const Json& settings);
 // when the settings can't be had. Never fails.
 QCoro::Task<std::optional<QImage>> receiptLogo(state::Ref ref);
 
+// receiptLogo as a holder: loaded on first use, again when the app settings
+// change, so each receipt does not decode the logo anew.
+inline const state::FutureProvider<std::optional<QImage>> receiptLogoProvider(&receiptLogo,
+                                                                              {.name = "receiptLogoProvider"});
+
 // The application's own logo made one-colour for a receipt printer: every
 // hex fill and every "st<n>" class becomes the fill #000000, and the first
 // <defs> element goes.
