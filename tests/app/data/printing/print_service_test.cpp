@@ -12,6 +12,7 @@
 #include "support/escpos_decoder.h"
 #include "support/fake_os_printing.h"
 #include "support/loopback_printer.h"
+#include "support/network_printer.h"
 #include "support/run_task.h"
 #include "support/temp_support_folder.h"
 #include "support/test_source.h"
@@ -71,17 +72,6 @@ public:
 private:
     std::shared_ptr<Completion> never_ = std::make_shared<Completion>();
 };
-
-ReceiptPrinter networkPrinter(const char* name, quint16 port, qint64 widthDots = 576)
-{
-    ReceiptPrinter printer;
-    printer.id = QString::fromLatin1(name);
-    printer.name = QString::fromLatin1(name);
-    printer.host = QStringLiteral("127.0.0.1");
-    printer.port = port;
-    printer.widthDots = widthDots;
-    return printer;
-}
 
 ReceiptPrinter osPrinter(const char* name, PrinterConnection connection, qint64 widthDots = 576)
 {
@@ -264,9 +254,9 @@ TEST_F(PrintServiceTest, NetworkPrintersGetTheRasterJobAndARefusalIsLoggedNotFat
     test::LoopbackPrinter wide;
     test::LoopbackPrinter narrow;
     CountingBuilder builder;
-    const std::vector<ReceiptPrinter> printers{networkPrinter("Grill", test::LoopbackPrinter::closedPort()),
-                                               networkPrinter("Desk", wide.port(), 576),
-                                               networkPrinter("Bar", narrow.port(), 384)};
+    const std::vector<ReceiptPrinter> printers{test::networkPrinter("Grill", test::LoopbackPrinter::closedPort()),
+                                               test::networkPrinter("Desk", wide.port(), 576),
+                                               test::networkPrinter("Bar", narrow.port(), 384)};
     EXPECT_EQ(test::runTask(service_->printBuiltPdfToAll(builder.builder(), printers)), 2);
     EXPECT_TRUE(log().contains(" print to Grill (127.0.0.1)\n")) << log().toStdString();
     ASSERT_TRUE(wide.waitForJobs(1));
@@ -304,7 +294,7 @@ TEST_F(PrintServiceTest, ASilentRasterizerFailsTheJobBeforeAnyConnection)
     ManualClock clock;
     rasterizer_->silent = true;
     test::LoopbackPrinter printer;
-    auto print = service_->printPdfTo("%PDF", networkPrinter("Desk", printer.port()));
+    auto print = service_->printPdfTo("%PDF", test::networkPrinter("Desk", printer.port()));
     clock.advance(PrintService::kRasterSilenceLimit - std::chrono::milliseconds(1));
     EXPECT_EQ(clock.pendingTimers(), 1u) << "still waiting just before the limit";
     clock.advance(std::chrono::milliseconds(1));
@@ -327,8 +317,8 @@ TEST_F(PrintServiceTest, APrinterThatNeverReadsIsGivenUpAndTheNextIsServed)
     test::LoopbackPrinter stuck(test::LoopbackPrinter::Mode::neverReads);
     test::LoopbackPrinter next;
     CountingBuilder builder;
-    auto print = service_->printBuiltPdfToAll(builder.builder(),
-                                              {networkPrinter("Stuck", stuck.port()), networkPrinter("Next", next.port())});
+    auto print = service_->printBuiltPdfToAll(
+        builder.builder(), {test::networkPrinter("Stuck", stuck.port()), test::networkPrinter("Next", next.port())});
     ASSERT_TRUE(test::waitUntil([&] { return stuck.connectionsAccepted() == 1; }));
     clock.advance(PrintService::kSendLimit);
     EXPECT_EQ(test::runTask(std::move(print)), 1);
@@ -344,12 +334,12 @@ TEST_F(PrintServiceTest, TheDrawerKickGoesToEachNetworkPrinterThatAnswers)
 {
     test::LoopbackPrinter desk;
     const std::vector<ReceiptPrinter> refusing{osPrinter("Ask", PrinterConnection::dialog),
-                                               networkPrinter("Gone", test::LoopbackPrinter::closedPort())};
+                                               test::networkPrinter("Gone", test::LoopbackPrinter::closedPort())};
     EXPECT_EQ(test::runTask(service_->openCashDrawer(refusing)), 0);
     EXPECT_EQ(desk.connectionsAccepted(), 0);
     EXPECT_EQ(os_->dialogsShown, 0);
 
-    EXPECT_EQ(test::runTask(service_->openCashDrawer({networkPrinter("Desk", desk.port()), refusing[1]})), 1);
+    EXPECT_EQ(test::runTask(service_->openCashDrawer({test::networkPrinter("Desk", desk.port()), refusing[1]})), 1);
     ASSERT_TRUE(desk.waitForJobs(1));
     EXPECT_EQ(desk.jobs()[0], QByteArray::fromHex("1b40 1b70 0019 fa"));
 }

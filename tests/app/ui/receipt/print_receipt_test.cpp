@@ -20,6 +20,7 @@
 #include "support/fake_os_printing.h"
 #include "support/json_fixture.h"
 #include "support/loopback_printer.h"
+#include "support/network_printer.h"
 #include "support/pdf_read_back.h"
 #include "support/qr_read_back.h"
 #include "support/run_task.h"
@@ -39,17 +40,6 @@ Json fixtureOrder(const char* folder)
 {
     return test::readJsonFile(test::testSourcePath(QStringLiteral("app/ui/receipt/fixtures/receipts/%1/receipt.json")
                                                        .arg(QLatin1String(folder))))["order"];
-}
-
-ReceiptPrinter cashier(const char* name, quint16 port, qint64 widthDots = 576)
-{
-    ReceiptPrinter printer;
-    printer.id = QString::fromLatin1(name);
-    printer.name = QString::fromLatin1(name);
-    printer.host = QStringLiteral("127.0.0.1");
-    printer.port = port;
-    printer.widthDots = widthDots;
-    return printer;
 }
 
 // The app frame's notice area, as far as receipt printing reaches it.
@@ -115,7 +105,7 @@ protected:
 TEST_F(PrintReceiptTest, PrintsOncePerOrderUnlessForced)
 {
     test::LoopbackPrinter desk;
-    usePrinters({cashier("Desk", desk.port())});
+    usePrinters({test::networkPrinter("Desk", desk.port())});
     serveOrder(fixtureOrder("plain_en"));
     printOnce();
     ASSERT_TRUE(desk.waitForJobs(1));
@@ -139,7 +129,7 @@ TEST_F(PrintReceiptTest, PrintsOncePerOrderUnlessForced)
 
 TEST_F(PrintReceiptTest, WhenNoPrinterAnswersTheCashierIsToldAndTheNextCallTriesAgain)
 {
-    usePrinters({cashier("Desk", test::LoopbackPrinter::closedPort())});
+    usePrinters({test::networkPrinter("Desk", test::LoopbackPrinter::closedPort())});
     serveOrder(fixtureOrder("plain_en"), 2);
     printOnce();
     ASSERT_EQ(notices.shown.size(), 1u);
@@ -151,7 +141,7 @@ TEST_F(PrintReceiptTest, WhenNoPrinterAnswersTheCashierIsToldAndTheNextCallTries
 
     // The printer is back: the next call loads and prints.
     test::LoopbackPrinter desk;
-    container->notifier(printersProvider)->upsert(cashier("Desk", desk.port()));
+    container->notifier(printersProvider)->upsert(test::networkPrinter("Desk", desk.port()));
     printOnce();
     ASSERT_TRUE(desk.waitForJobs(1));
     EXPECT_EQ(orderReads(), 2);
@@ -162,7 +152,7 @@ TEST_F(PrintReceiptTest, WhenNoPrinterAnswersTheCashierIsToldAndTheNextCallTries
 
 TEST_F(PrintReceiptTest, AForcedReprintThatNoPrinterTakesGoesToTheDialog)
 {
-    usePrinters({cashier("Desk", test::LoopbackPrinter::closedPort())});
+    usePrinters({test::networkPrinter("Desk", test::LoopbackPrinter::closedPort())});
     os->dialogPrints = false;
     printOnce({.force = true, .order = fixtureOrder("plain_en")});
     EXPECT_EQ(os->dialogsShown, 1);
@@ -173,7 +163,7 @@ TEST_F(PrintReceiptTest, AForcedReprintThatNoPrinterTakesGoesToTheDialog)
 TEST_F(PrintReceiptTest, FailuresAreDroppedUnlessForced)
 {
     test::LoopbackPrinter desk;
-    usePrinters({cashier("Desk", desk.port())});
+    usePrinters({test::networkPrinter("Desk", desk.port())});
     cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("orders/301/show"),
                     CloudReply::json(500, Json{{"message", "Server Error"}}), 2);
     printOnce();
@@ -199,9 +189,9 @@ TEST_F(PrintReceiptTest, FailuresAreDroppedUnlessForced)
 TEST_F(PrintReceiptTest, WithoutAReachableCashierPrinterTheDialogOpens)
 {
     test::LoopbackPrinter kitchen;
-    auto grill = cashier("Grill", kitchen.port());
+    auto grill = test::networkPrinter("Grill", kitchen.port());
     grill.role = PrinterRole::kitchen;
-    auto off = cashier("Desk", kitchen.port(), 384);
+    auto off = test::networkPrinter("Desk", kitchen.port(), 384);
     off.active = false;
     usePrinters({grill, off});
     printOnce({.order = fixtureOrder("plain_en")});
@@ -212,10 +202,10 @@ TEST_F(PrintReceiptTest, WithoutAReachableCashierPrinterTheDialogOpens)
     EXPECT_TRUE(printed("301"));
     EXPECT_EQ(kitchen.connectionsAccepted(), 0);
 
-    ReceiptPrinter dialog = cashier("Dialog", 0, 384);
+    ReceiptPrinter dialog = test::networkPrinter("Dialog", 0, 384);
     dialog.connection = PrinterConnection::dialog;
     dialog.host.reset();
-    ReceiptPrinter usb = cashier("USB", 0);
+    ReceiptPrinter usb = test::networkPrinter("USB", 0);
     usb.connection = PrinterConnection::system;
     usb.host.reset();
     usePrinters({usb, dialog});
@@ -233,7 +223,7 @@ TEST_F(PrintReceiptTest, EachPrinterGetsTheReceiptForItsWidth)
 {
     test::LoopbackPrinter wide;
     test::LoopbackPrinter narrow;
-    usePrinters({cashier("Wide", wide.port(), 576), cashier("Narrow", narrow.port(), 384)});
+    usePrinters({test::networkPrinter("Wide", wide.port(), 576), test::networkPrinter("Narrow", narrow.port(), 384)});
     struct Case {
         const char* fixture;
         const char* lang;
@@ -321,7 +311,8 @@ TEST_F(PrintOfflineReceiptTest, PrintsTheStoredSaleFromItsRows)
 TEST_F(PrintOfflineReceiptTest, WhenEveryPrinterRefusesTheCashierIsTold)
 {
     test::LoopbackPrinter desk;
-    usePrinters({cashier("Desk", test::LoopbackPrinter::closedPort()), cashier("Bar", test::LoopbackPrinter::closedPort())});
+    usePrinters({test::networkPrinter("Desk", test::LoopbackPrinter::closedPort()),
+                 test::networkPrinter("Bar", test::LoopbackPrinter::closedPort())});
     const OrderRow row = storeSale(Json{{"register_id", 1}});
     test::runTask(printOfflineReceipt(container->weak(), row, false));
     ASSERT_EQ(notices.shown.size(), 1u);
@@ -329,7 +320,7 @@ TEST_F(PrintOfflineReceiptTest, WhenEveryPrinterRefusesTheCashierIsTold)
               QStringLiteral("Receipt did not print — no printer answered (127.0.0.1, 127.0.0.1)"));
     EXPECT_EQ(os->dialogsShown, 0);
 
-    container->notifier(printersProvider)->upsert(cashier("Bar", desk.port()));
+    container->notifier(printersProvider)->upsert(test::networkPrinter("Bar", desk.port()));
     test::runTask(printOfflineReceipt(container->weak(), row, false));
     ASSERT_TRUE(desk.waitForJobs(1));
     EXPECT_EQ(notices.shown.size(), 1u) << "one printer took it";
@@ -341,7 +332,7 @@ TEST_F(PrintOfflineReceiptTest, WhenEveryPrinterRefusesTheCashierIsTold)
 TEST_F(PrintOfflineReceiptTest, ASaleThatCantBeReadIsLogged)
 {
     test::LoopbackPrinter desk;
-    usePrinters({cashier("Desk", desk.port())});
+    usePrinters({test::networkPrinter("Desk", desk.port())});
     const OrderRow row = storeSale(Json::parse(R"({"register_id": 1, "receipt": {"cashier_name": 7}})"));
     test::runTask(printOfflineReceipt(container->weak(), row));
     EXPECT_EQ(desk.connectionsAccepted(), 0);
@@ -353,11 +344,11 @@ TEST_F(PrintOfflineReceiptTest, ASaleThatCantBeReadIsLogged)
 
 TEST(ReceiptPrintFailedMessageTest, NamesEachPrinterByHostElseName)
 {
-    ReceiptPrinter network = cashier("Desk", 9100);
+    ReceiptPrinter network = test::networkPrinter("Desk", 9100);
     network.host = QStringLiteral("192.168.1.50");
-    ReceiptPrinter dialog = cashier("Office dialog", 0);
+    ReceiptPrinter dialog = test::networkPrinter("Office dialog", 0);
     dialog.host.reset();
-    ReceiptPrinter blank = cashier("", 0);
+    ReceiptPrinter blank = test::networkPrinter("", 0);
     blank.host.reset();
     EXPECT_EQ(receiptPrintFailedMessage({network, dialog, blank}),
               QStringLiteral("Receipt did not print — no printer answered (192.168.1.50, Office dialog)"));

@@ -12,6 +12,7 @@
 #include "support/escpos_decoder.h"
 #include "support/fake_os_printing.h"
 #include "support/loopback_printer.h"
+#include "support/network_printer.h"
 #include "support/pdf_read_back.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
@@ -67,16 +68,6 @@ TEST(SessionReportTest, ReportsFromFixtureFolders)
     }
 }
 
-ReceiptPrinter cashierPrinter(const char* name, quint16 port)
-{
-    ReceiptPrinter printer;
-    printer.id = QString::fromLatin1(name);
-    printer.name = QString::fromLatin1(name);
-    printer.host = QStringLiteral("127.0.0.1");
-    printer.port = port;
-    return printer;
-}
-
 class PrintSessionReportTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -105,9 +96,9 @@ protected:
 TEST_F(PrintSessionReportTest, WithoutACashierPrinterTheDialogOpensWithTheWideReport)
 {
     test::LoopbackPrinter kitchen;
-    auto kitchenStation = cashierPrinter("Grill", kitchen.port());
+    auto kitchenStation = test::networkPrinter("Grill", kitchen.port());
     kitchenStation.role = PrinterRole::kitchen;
-    auto off = cashierPrinter("Desk", kitchen.port());
+    auto off = test::networkPrinter("Desk", kitchen.port());
     off.active = false;
     print({kitchenStation, off});
     ASSERT_EQ(os->dialogsShown, 1);
@@ -125,14 +116,15 @@ TEST_F(PrintSessionReportTest, WithoutACashierPrinterTheDialogOpensWithTheWideRe
 
 TEST_F(PrintSessionReportTest, WhenEveryPrinterRefusesTheDialogOpens)
 {
-    print({cashierPrinter("Desk", test::LoopbackPrinter::closedPort()),
-           cashierPrinter("Back office", test::LoopbackPrinter::closedPort())});
+    print({test::networkPrinter("Desk", test::LoopbackPrinter::closedPort()),
+           test::networkPrinter("Back office", test::LoopbackPrinter::closedPort())});
     EXPECT_EQ(os->dialogsShown, 1);
     EXPECT_TRUE(log().contains(" print to Desk (127.0.0.1)\n"));
     EXPECT_TRUE(log().contains(" print to Back office (127.0.0.1)\n"));
 
     test::LoopbackPrinter desk;
-    print({cashierPrinter("Broken", test::LoopbackPrinter::closedPort()), cashierPrinter("Desk", desk.port())});
+    print({test::networkPrinter("Broken", test::LoopbackPrinter::closedPort()),
+           test::networkPrinter("Desk", desk.port())});
     ASSERT_TRUE(desk.waitForJobs(1));
     EXPECT_EQ(os->dialogsShown, 1) << "one printer took it: no dialog";
 }
@@ -142,7 +134,7 @@ TEST_F(PrintSessionReportTest, AWrongValueReachesTheCaller)
     session["opened_by"] = "Mina";
     EXPECT_THROW(print({}), SessionReportError);
     test::LoopbackPrinter desk;
-    EXPECT_THROW(print({cashierPrinter("Desk", desk.port())}), SessionReportError);
+    EXPECT_THROW(print({test::networkPrinter("Desk", desk.port())}), SessionReportError);
     EXPECT_EQ(desk.connectionsAccepted(), 0);
     EXPECT_EQ(os->dialogsShown, 0);
 }
@@ -156,7 +148,7 @@ TEST_F(PrintSessionReportTest, TheReportInEnglishAndArabicAsThePrinterDrawsIt)
         const QByteArray pdf = buildFromFixture(test::readJsonFile(fixturesRoot() + u'/' + QLatin1String(name) +
                                                          QStringLiteral("/report.json")));
         test::LoopbackPrinter printer;
-        test::runTask(service->printPdfTo(pdf, cashierPrinter("Desk", printer.port())));
+        test::runTask(service->printPdfTo(pdf, test::networkPrinter("Desk", printer.port())));
         ASSERT_TRUE(printer.waitForJobs(1));
         const auto job = test::EscPosJob::decode(printer.jobs()[0]);
         EXPECT_EQ(job.image.width(), 576);
