@@ -182,8 +182,10 @@ ReceiptLine readLine(const Json& product, std::size_t index, const ReceiptConten
     ReceiptLine line;
     const Json* quantity = present(product, "quantity");
     line.quantity = jsonText(quantity ? *quantity : jsonMember(product, "qty"));
-    const Json* name = present(product, "name");
-    line.name = printedName(name ? *name : jsonMember(jsonMember(product, "product"), "name"), lang);
+    // An empty name counts as none: the product's own name stands in.
+    line.name = printedName(jsonMember(product, "name"), lang);
+    if (line.name.isEmpty())
+        line.name = printedName(jsonMember(jsonMember(product, "product"), "name"), lang);
 
     // Options come as an object of option groups or as a list of them.
     std::vector<const Json*> options;

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include "app/data/sync/cloud_client_test.h"
+#include "cloud/order_endpoints.h"
 #include "data/app_keys.h"
 #include "data/diagnostics.h"
 #include "data/local/app_database_provider.h"
@@ -33,8 +34,6 @@ using namespace tillora;
 using namespace tillora::cloud;
 
 namespace {
-
-const QString kShowPath = QStringLiteral("/api/v1/orders/301/show");
 
 Json fixtureOrder(const char* folder)
 {
@@ -82,17 +81,18 @@ protected:
         printers = std::move(list);
         makeContainer(cloud.apiBaseUrl());
     }
-    // The cloud answers the order's detail `times` times.
-    void serveOrder(const Json& order, int times = 1)
-    {
-        cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("orders/301/show"), CloudReply::json(200, order), times);
-    }
+    // The order as the cloud keeps it (its id is the cloud's), shown whole.
+    void keepOrder(const Json& order) { orderId = order_state::addOrder(cloud.state(), order)["id"]; }
+    QString orderPath() const { return QStringLiteral("orders/%1/show").arg(orderId.get<qint64>()); }
     void printOnce(ReceiptPrintOptions options = {})
     {
-        test::runTask(printReceiptOnce(container->weak(), Json(301), std::move(options)));
+        test::runTask(printReceiptOnce(container->weak(), orderId, std::move(options)));
     }
-    qsizetype orderReads() const { return cloud.requestsTo(QStringLiteral("GET"), kShowPath).size(); }
-    bool printed(const char* id) { return container->notifier(printedOrdersProvider)->has(QString::fromLatin1(id)); }
+    qsizetype orderReads() const
+    {
+        return cloud.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/") + orderPath()).size();
+    }
+    bool printed() { return container->notifier(printedOrdersProvider)->has(QString::number(orderId.get<qint64>())); }
     QByteArray log() const { return folder.contents(QStringLiteral("tillora-diagnostics.log")).value_or(QByteArray()); }
     void setDesign(ReceiptDesign design) { container->notifier(receiptDesignProvider)->update(std::move(design)); }
 
@@ -100,23 +100,28 @@ protected:
     std::shared_ptr<test::FakeOsPrinting> os = std::make_shared<test::FakeOsPrinting>();
     RecordedNotices notices;
     bool usedDatabase = false;
+    Json orderId = 301;
 };
 
 TEST_F(PrintReceiptTest, PrintsOncePerOrderUnlessForced)
 {
     test::LoopbackPrinter desk;
     usePrinters({test::networkPrinter("Desk", desk.port())});
-    serveOrder(fixtureOrder("plain_en"));
+    keepOrder(fixtureOrder("plain_en"));
     printOnce();
     ASSERT_TRUE(desk.waitForJobs(1));
     EXPECT_EQ(orderReads(), 1);
-    EXPECT_TRUE(printed("301"));
+    EXPECT_TRUE(printed());
+    // The order the cloud showed, with its own uuid: the tracking link.
+    EXPECT_EQ(test::readQrCodes(test::EscPosJob::decode(desk.jobs()[0]).image),
+              (siteRoot(*container) + QStringLiteral("/track/7f3c2a10-5b6e-4d1a-9c2e-0a1b2c3d4e5f")).toUtf8());
 
     // Printed already: nothing is loaded, nothing printed, whatever form
     // the id comes in.
     printOnce();
-    test::runTask(printReceiptOnce(container->weak(), Json("301")));
-    test::runTask(printReceiptOnce(container->weak(), Json(301.0)));
+    const qint64 id = orderId.get<qint64>();
+    test::runTask(printReceiptOnce(container->weak(), Json(std::to_string(id))));
+    test::runTask(printReceiptOnce(container->weak(), Json(static_cast<double>(id))));
     EXPECT_EQ(orderReads(), 1);
     EXPECT_EQ(desk.connectionsAccepted(), 1);
 
@@ -130,13 +135,13 @@ TEST_F(PrintReceiptTest, PrintsOncePerOrderUnlessForced)
 TEST_F(PrintReceiptTest, WhenNoPrinterAnswersTheCashierIsToldAndTheNextCallTriesAgain)
 {
     usePrinters({test::networkPrinter("Desk", test::LoopbackPrinter::closedPort())});
-    serveOrder(fixtureOrder("plain_en"), 2);
+    keepOrder(fixtureOrder("plain_en"));
     printOnce();
     ASSERT_EQ(notices.shown.size(), 1u);
     EXPECT_EQ(notices.shown[0].text, QStringLiteral("Receipt did not print — no printer answered (127.0.0.1)"));
     EXPECT_EQ(notices.shown[0].tone, NoticeTone::error);
     EXPECT_EQ(notices.shown[0].duration, std::chrono::seconds(6));
-    EXPECT_FALSE(printed("301"));
+    EXPECT_FALSE(printed());
     EXPECT_TRUE(log().contains(" print to Desk (127.0.0.1)\n")) << log().toStdString();
 
     // The printer is back: the next call loads and prints.
@@ -145,7 +150,7 @@ TEST_F(PrintReceiptTest, WhenNoPrinterAnswersTheCashierIsToldAndTheNextCallTries
     printOnce();
     ASSERT_TRUE(desk.waitForJobs(1));
     EXPECT_EQ(orderReads(), 2);
-    EXPECT_TRUE(printed("301"));
+    EXPECT_TRUE(printed());
     EXPECT_EQ(notices.shown.size(), 1u);
     EXPECT_EQ(os->dialogsShown, 0);
 }
@@ -157,17 +162,17 @@ TEST_F(PrintReceiptTest, AForcedReprintThatNoPrinterTakesGoesToTheDialog)
     printOnce({.force = true, .order = fixtureOrder("plain_en")});
     EXPECT_EQ(os->dialogsShown, 1);
     EXPECT_TRUE(notices.shown.empty());
-    EXPECT_TRUE(printed("301")) << "a dialog marks the order printed, whatever the user did in it";
+    EXPECT_TRUE(printed()) << "a dialog marks the order printed, whatever the user did in it";
 }
 
 TEST_F(PrintReceiptTest, FailuresAreDroppedUnlessForced)
 {
     test::LoopbackPrinter desk;
     usePrinters({test::networkPrinter("Desk", desk.port())});
-    cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("orders/301/show"),
-                    CloudReply::json(500, Json{{"message", "Server Error"}}), 2);
+    keepOrder(fixtureOrder("plain_en"));
+    cloud.scriptApi(QStringLiteral("GET"), orderPath(), CloudReply::json(500, Json{{"message", "Server Error"}}), 2);
     printOnce();
-    EXPECT_FALSE(printed("301"));
+    EXPECT_FALSE(printed());
     EXPECT_TRUE(notices.shown.empty());
     EXPECT_THROW(printOnce({.force = true}), ApiException);
 
@@ -175,7 +180,7 @@ TEST_F(PrintReceiptTest, FailuresAreDroppedUnlessForced)
     // logged): the cashier is told, and a reprint's dialog fails to the caller.
     const Json broken = Json{{"products", "none"}};
     printOnce({.order = broken});
-    EXPECT_FALSE(printed("301"));
+    EXPECT_FALSE(printed());
     EXPECT_EQ(notices.shown.size(), 1u);
     EXPECT_TRUE(log().contains(" print to Desk (127.0.0.1)\nThe order's \"products\" is not a list")) << log().toStdString();
     EXPECT_THROW(printOnce({.force = true, .order = broken}), ReceiptOrderError);
@@ -194,12 +199,22 @@ TEST_F(PrintReceiptTest, WithoutAReachableCashierPrinterTheDialogOpens)
     auto off = test::networkPrinter("Desk", kitchen.port(), 384);
     off.active = false;
     usePrinters({grill, off});
-    printOnce({.order = fixtureOrder("plain_en")});
+    // A tax invoice of the order as the cloud shows it: seller, invoice, buyer.
+    keepOrder(fixtureOrder("tax_invoice_en"));
+    ReceiptDesign invoice;
+    invoice.taxInvoice = true;
+    setDesign(invoice);
+    printOnce();
     ASSERT_EQ(os->jobs.size(), 1u);
     EXPECT_TRUE(os->jobs[0].viaDialog);
     EXPECT_EQ(os->jobs[0].jobName, QStringLiteral("Receipt"));
+    const QStringList lines = test::PdfReadBack(os->jobs[0].pdf).lines();
+    for (const char* expected : {"Olaya Foods LLC", "TAX INVOICE", "INV-2025-0042", "VAT/TIN 300123456700003",
+                                 "Customer: Sara Ali", "2 × 25.00 · +7.50", "1 1 × 12.00 · +1.80 12.00"}) {
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(expected))) << expected << "\n" << lines.join(u'\n').toStdString();
+    }
     EXPECT_NEAR(test::PdfReadBack(os->jobs[0].pdf).pageSize().width(), 227, 0.5);
-    EXPECT_TRUE(printed("301"));
+    EXPECT_TRUE(printed());
     EXPECT_EQ(kitchen.connectionsAccepted(), 0);
 
     ReceiptPrinter dialog = test::networkPrinter("Dialog", 0, 384);
@@ -299,7 +314,7 @@ TEST_F(PrintOfflineReceiptTest, PrintsTheStoredSaleFromItsRows)
     }
     EXPECT_TRUE(test::readQrCodes(test::PdfReadBack(os->jobs[0].pdf).page(203)).isEmpty())
         << "a sale the cloud does not know yet has no QR code";
-    EXPECT_FALSE(printed(row.uuid.toLatin1().constData())) << "the print-once set is for cloud orders";
+    EXPECT_TRUE(container->read(printedOrdersProvider).empty()) << "the print-once set is for cloud orders";
 
     // Without the dialog to fall back on (after a sale at the register),
     // nothing at all.
