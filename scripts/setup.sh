@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xxd libxcb1-dev xdotool imagemagick
   curl openssl zbar-tools
+  libzip-dev unzip sqlite3
   clang-16 libclang-rt-16-dev llvm-16 g++-mingw-w64-x86-64-posix
   fonts-liberation fonts-dejavu-core
 )

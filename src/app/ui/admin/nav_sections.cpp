@@ -7,6 +7,7 @@
 #include "ui/admin/resource_catalogue.h"
 #include "ui/admin/resource_list_screen.h"
 #include "ui/screens/about_screen.h"
+#include "ui/screens/backup_screen.h"
 #include "ui/screens/conflicts_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/not_available_screen.h"
@@ -127,7 +128,10 @@ NavSections navSections()
                  [](state::Container& container) -> QWidget* { return new PrinterSettingsScreen(container); },
                  key("admin.printers.index")),
              pending(QStringLiteral("Receipt design"), glyphs::receipt, key("admin.settings.edit")),
-             pending(QStringLiteral("Backup"), glyphs::backup, key("admin.settings.edit")),
+             entry(
+                 QStringLiteral("Backup"), glyphs::backup,
+                 [](state::Container& container) -> QWidget* { return new BackupScreen(container); },
+                 key("admin.settings.edit")),
              pending(QStringLiteral("Customer display"), glyphs::tv, key("admin.pos.index")),
          }},
         {QStringLiteral("Settings"),

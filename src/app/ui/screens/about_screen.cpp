@@ -1,9 +1,7 @@
 #include "ui/screens/about_screen.h"
 
-#include <QClipboard>
 #include <QEvent>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -19,10 +17,10 @@
 #include "data/tenant_store.h"
 #include "ui/app_keys.h"
 #include "ui/localization.h"
-#include "ui/overlay/overlay_host.h"
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/path_copy.h"
 
 namespace tillora {
 
@@ -258,10 +256,7 @@ void AboutScreen::rebuild()
 
 void AboutScreen::copyPath(const QString& path)
 {
-    QGuiApplication::clipboard()->setText(path);
-    const Notice notice{l10nOf(this).t(QStringLiteral("Path copied")), NoticeTone::plain};
-    if (OverlayHost* host = overlayHostFor(this))
-        host->notices()->showNotice(notice);
+    copyPathWithNotice(this, path, NoticeTone::plain);
 }
 
 }  // namespace tillora
