@@ -90,6 +90,8 @@ protected:
         };
         for (auto& o : more)
             overrides.push_back(std::move(o));
+        // The language follows the new container from now on.
+        languageBinding.reset();
         container = std::make_unique<state::Container>(std::move(overrides));
         screen = present(new BackupScreen(*container));
         QObject::connect(screen, &BackupScreen::stateChanged, screen, [this] { shown.push_back(now()); });
