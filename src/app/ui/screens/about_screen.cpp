@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QSvgWidget>
 #include <QTextLayout>
 #include <QToolButton>
@@ -20,6 +19,7 @@
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_column.h"
 #include "ui/widgets/path_copy.h"
 
 namespace tillora {
@@ -117,23 +117,7 @@ AboutScreen::AboutScreen(state::Container& container, QWidget* parent)
     : QWidget(parent), container_(container), card_(nullptr), tagline_(new QLabel), footer_(new QLabel)
 {
     setObjectName(QStringLiteral("about_screen"));
-    setProperty("tilloraRole", "page");
-    setAttribute(Qt::WA_StyledBackground);
-
-    auto* content = new QWidget;
-    content->setProperty("tilloraRole", "page");
-    content->setAttribute(Qt::WA_StyledBackground);
-    auto* outer = new QHBoxLayout(content);
-    outer->setContentsMargins(24, 40, 24, 32);
-    auto* columnWidget = new QWidget;
-    columnWidget->setObjectName(QStringLiteral("about_column"));
-    columnWidget->setMaximumWidth(kColumnWidth);
-    outer->addStretch();
-    outer->addWidget(columnWidget, 100);
-    outer->addStretch();
-    auto* column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = scrollingPageColumn(this, kColumnWidth, QMargins(24, 40, 24, 32), QStringLiteral("about_column"));
 
     auto* symbol = new QSvgWidget(assetPath(QStringLiteral("tillora-symbol.svg")));
     symbol->setObjectName(QStringLiteral("about_symbol"));
@@ -176,15 +160,6 @@ AboutScreen::AboutScreen(state::Container& container, QWidget* parent)
     footer_->setAlignment(Qt::AlignCenter);
     column->addWidget(footer_);
     column->addStretch();
-
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
 
     tenant_ = container_.listen(tenantSlugProvider, [self = QPointer<AboutScreen>(this)](const auto&, const auto&) {
         if (self)

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -16,6 +15,7 @@
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/page_column.h"
 #include "ui/widgets/path_copy.h"
 
 namespace tillora {
@@ -160,28 +160,13 @@ QPushButton* button(const char* name, char16_t glyph, const char* variant, const
 BackupScreen::BackupScreen(state::Container& container, QWidget* parent) : QWidget(parent), container_(container)
 {
     setObjectName(QStringLiteral("backup_screen"));
-    setProperty("tilloraRole", "page");
-    setAttribute(Qt::WA_StyledBackground);
-
     const QColor ink = colors::color(colors::ink);
     const QColor muted = colors::color(colors::muted);
     const QColor primary = colors::color(colors::primary);
     const QColor success = colors::color(kSuccess);
     const QColor error = colors::color(colors::error);
 
-    auto* content = new QWidget;
-    content->setProperty("tilloraRole", "page");
-    content->setAttribute(Qt::WA_StyledBackground);
-    auto* outer = new QHBoxLayout(content);
-    outer->setContentsMargins(24, 32, 24, 32);
-    auto* columnWidget = new QWidget;
-    columnWidget->setObjectName(QStringLiteral("backup_column"));
-    columnWidget->setMaximumWidth(kColumnWidth);
-    outer->addStretch();
-    outer->addWidget(columnWidget, 100);
-    outer->addStretch();
-    auto* column = new QVBoxLayout(columnWidget);
-    column->setContentsMargins(0, 0, 0, 0);
+    QVBoxLayout* column = scrollingPageColumn(this, kColumnWidth, QMargins(24, 32, 24, 32), QStringLiteral("backup_column"));
     column->setSpacing(16);
 
     // The title with its icon.
@@ -304,15 +289,6 @@ BackupScreen::BackupScreen(state::Container& container, QWidget* parent) : QWidg
     failureLayout->addWidget(tryAgain_, 0, Qt::AlignLeading);
     column->addWidget(failure_);
     column->addStretch();
-
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
 
     retranslate();
     showState();
