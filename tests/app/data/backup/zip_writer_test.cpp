@@ -40,6 +40,19 @@ QString sparseFile(const QTemporaryDir& dir, const QString& name, qint64 size)
 
 const QDateTime kTime(QDate(2026, 3, 7), QTime(9, 5, 3), Qt::LocalTime);
 
+// Info-ZIP's tools and libzip read the archive cleanly.
+void expectReadersAccept(const QByteArray& zip)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("archive.zip"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(zip);
+    file.close();
+    EXPECT_EQ(test::infoZipComplaints(path), QString());
+    EXPECT_EQ(test::readZipWithLibzip(path).error, QString());
+}
+
 TEST(ZipCrc32, KnownValuesAndRunningUpdates)
 {
     struct Case {
@@ -185,6 +198,7 @@ TEST(ZipWriter, WritesEachHeaderFieldWhereTheFormatPutsIt)
     EXPECT_EQ(zip.mid(central + 46, name1.size()), name1);
     EXPECT_EQ(zip.mid(central2 + 46, name2.size()), name2);
     EXPECT_EQ(writer.offset(), quint64(zip.size()));
+    expectReadersAccept(zip);
 }
 
 TEST(ZipWriter, StandardReadersReadItsArchives)
@@ -262,6 +276,7 @@ TEST(ZipWriter, RefusesWhatWouldPassTheLargestSizeOrOffset)
             writer.addBytes(QStringLiteral("m"), QByteArray(c.manifestSize, 'm'), kTime);
             writer.finish();
             EXPECT_TRUE(c.fits) << "written up to " << writer.offset();
+            expectReadersAccept(sink.data());
         } catch (const ZipLimitError&) {
             EXPECT_FALSE(c.fits);
             // Nothing of the refused entry was written.

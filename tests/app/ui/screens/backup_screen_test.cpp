@@ -198,7 +198,8 @@ TEST_F(BackupScreenTest, WithoutCountsOrASaveDialogTheCountsGoAndTheFolderHintCo
     EXPECT_EQ(text("backup_fallback_hint"),
               QStringLiteral("Open the Files app → On My iPad → Tillora to copy it to a computer or iCloud."));
     EXPECT_TRUE(screen->result()->path.startsWith(documents.filePath(QStringLiteral("Documents/tillora-backup-demo-"))));
-    EXPECT_TRUE(QFileInfo::exists(screen->result()->path));
+    QTemporaryDir into;
+    test::checkArchive(screen->result()->path, into.path());
 }
 
 TEST_F(BackupScreenTest, ACancelledDialogShowsNeitherResultNorError)
@@ -284,6 +285,8 @@ TEST_F(BackupScreenTest, EachFailureShowsItsMessageAndDetailAndTryAgainWorks)
     EXPECT_TRUE(isShown("backup_success"));
     EXPECT_FALSE(isShown("backup_error"));
     EXPECT_EQ(dialogs->calls().size(), 2u);
+    QTemporaryDir into;
+    test::checkArchive(destinations.filePath(QStringLiteral("again.zip")), into.path());
 }
 
 TEST_F(BackupScreenTest, NoSecondBackupWhileOneRuns)
@@ -302,6 +305,8 @@ TEST_F(BackupScreenTest, NoSecondBackupWhileOneRuns)
     EXPECT_TRUE(isShown("backup_success"));
     EXPECT_EQ(dialogs->calls, 1);
     EXPECT_EQ(test::entriesOf(destinations.path()), QStringList{"one.zip"});
+    QTemporaryDir into;
+    test::checkArchive(destinations.filePath(QStringLiteral("one.zip")), into.path());
 }
 
 TEST_F(BackupScreenTest, LeavingThePageLetsTheBackupFinishAndAPageOpenedAgainStartsEmpty)
