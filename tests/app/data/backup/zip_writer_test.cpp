@@ -206,7 +206,7 @@ TEST(ZipWriter, StandardReadersReadItsArchives)
     QTemporaryDir dir;
     QByteArray big(int(kZipChunkBytes) * 3 + 5, '\0');
     for (int i = 0; i < big.size(); ++i)
-        big[i] = char((i * 7919) >> 3);
+        big[i] = char((quint32(i) * 7919u) >> 3);
     const QString file = writeFile(dir, QStringLiteral("big"), big);
     const QString empty = writeFile(dir, QStringLiteral("empty"), {});
     const QString path = dir.filePath(QStringLiteral("out.zip"));
