@@ -67,7 +67,8 @@ QCoro::Task<> storeSale(std::shared_ptr<AppDatabase> db, double* waitedMs)
     co_await db->sql().transaction([](sql::SqlSession& s) {
         const QDateTime now = QDateTime::currentDateTime();
         ordersTable.insert(s, OrdersCompanion{.uuid = QUuid::createUuid().toString(QUuid::WithoutBraces),
-                                              .orderDate = now, .updatedAtLocal = now});
+                                              .orderDate = now, .updatedAtLocal = now,
+                                              .syncStatus = SyncStatus::pendingPush});
     });
     *waitedMs = double(waited.nsecsElapsed()) / 1e6;
 }
