@@ -1,6 +1,8 @@
-// Sign-in, the signed-in user with their role's permission keys, and the
-// flat app settings.
+// Sign-in and sign-out, the signed-in user with their role's permission
+// keys, and the flat app settings.
 #include "cloud/account_endpoints.h"
+
+#include <algorithm>
 
 #include "cloud/cloud_endpoints.h"
 
@@ -13,6 +15,17 @@ std::string lowered(std::string text)
     for (auto& c : text)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
+}
+
+// {name, permissions} of the user's role.
+Json roleOf(CloudState& state, const Json& user)
+{
+    const std::string roleName = user.value("role", std::string());
+    Json role{{"name", roleName}, {"permissions", Json::array()}};
+    const Json& roles = jsonMember(state.data, "roles");
+    if (roles.is_object() && roles.contains(roleName))
+        role["permissions"] = roles[roleName];
+    return role;
 }
 
 CloudReply login(CloudCall& call)
@@ -32,12 +45,31 @@ CloudReply login(CloudCall& call)
         const bool named = lowered(user.value("username", std::string())) == lowered(identifier)
                            || lowered(user.value("email", std::string())) == lowered(identifier);
         if (named && user.value("password", std::string()) == password.get<std::string>()) {
-            return CloudReply::json(200, Json{{"body",
-                                               {{"token", user["token"]},
-                                                {"user", {{"id", user["id"]}, {"name", user["name"]}}}}}});
+            // A fresh sign-in brings a token signed out before back. (Looked
+            // up, not added: a new key would move the users under `user`.)
+            if (const auto revoked = call.state.data.find("revoked_tokens"); revoked != call.state.data.end())
+                revoked->erase(std::remove(revoked->begin(), revoked->end(), user["token"]), revoked->end());
+            Json signedIn{{"id", user["id"]}, {"name", user["name"]}};
+            if (user.contains("branch_id"))
+                signedIn["branch_id"] = user["branch_id"];
+            signedIn["role"] = roleOf(call.state, user);
+            return CloudReply::json(200, Json{{"body", {{"token", user["token"]}, {"user", signedIn}}}});
         }
     }
     return CloudReply::json(401, Json{{"message", "These credentials do not match our records."}});
+}
+
+// The token stops working until its user signs in again.
+CloudReply logout(CloudCall& call)
+{
+    const auto user = call.user();
+    if (!user)
+        return CloudCall::unauthenticated();
+    auto& revoked = call.state.data["revoked_tokens"];
+    if (!revoked.is_array())
+        revoked = Json::array();
+    revoked.push_back((*user)["token"]);
+    return CloudReply::json(200, Json{{"message", "Logged out."}});
 }
 
 CloudReply me(CloudCall& call)
@@ -45,16 +77,11 @@ CloudReply me(CloudCall& call)
     const auto user = call.user();
     if (!user)
         return CloudCall::unauthenticated();
-    const std::string roleName = user->value("role", std::string());
-    Json role{{"name", roleName}, {"permissions", Json::array()}};
-    const Json& roles = call.state.data["roles"];
-    if (roles.contains(roleName))
-        role["permissions"] = roles[roleName];
     return CloudReply::json(200, Json{{"body",
                                        {{"id", (*user)["id"]},
                                         {"name", (*user)["name"]},
                                         {"email", user->value("email", std::string())},
-                                        {"role", role}}}});
+                                        {"role", roleOf(call.state, *user)}}}});
 }
 
 CloudReply appSettings(CloudCall& call)
@@ -84,9 +111,25 @@ void seedAccounts(Json& data)
                             {"logo_data_base64", ""}};
 }
 
+void seedWaiters(CloudState& state)
+{
+    state.data["roles"]["waiter"] = Json::array({"admin.tables.index", "admin.tables.update", "admin.orders.index",
+                                                 "admin.orders.update", "admin.payments.create"});
+    const auto waiter = [](qint64 id, const char* name, const char* username, const char* password,
+                           const char* token, qint64 branch) {
+        return Json{{"id", id},         {"name", name},   {"username", username},  {"password", password},
+                    {"token", token},   {"role", "waiter"}, {"branch_id", branch}, {"is_active", true}};
+    };
+    state.data["users"].push_back(
+        waiter(demo::kWaiterId, "Lina Waiter", demo::kWaiterUsername, demo::kWaiterPassword, demo::kWaiterToken, 1));
+    state.data["users"].push_back(waiter(demo::kHarbourWaiterId, "Omar Waiter", demo::kHarbourWaiterUsername,
+                                         demo::kHarbourWaiterPassword, demo::kHarbourWaiterToken, 2));
+}
+
 void registerAccountEndpoints(CloudRoutes& routes)
 {
     routes.api(QStringLiteral("POST"), QStringLiteral("auth/login"), login);
+    routes.api(QStringLiteral("POST"), QStringLiteral("auth/logout"), logout);
     routes.api(QStringLiteral("GET"), QStringLiteral("accounts/me"), me);
     routes.api(QStringLiteral("GET"), QStringLiteral("app/settings"), appSettings);
 }

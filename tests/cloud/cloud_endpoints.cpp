@@ -14,6 +14,8 @@ void registerCloudEndpoints(CloudRoutes& routes)
     registerRegisterEndpoints(routes);
     registerOfflineNumberEndpoints(routes);
     registerOrderEndpoints(routes);  // after the fixed "orders/…" routes of the areas above
+    registerOrderActionEndpoints(routes);
+    registerTableEndpoints(routes);
     registerNotificationEndpoints(routes);
     registerShortcutEndpoints(routes);
     registerPrinterEndpoints(routes);

@@ -17,6 +17,10 @@ void registerRegisterEndpoints(CloudRoutes& routes);
 void registerOfflineNumberEndpoints(CloudRoutes& routes);
 // Orders as the cloud keeps them (order_endpoints.h).
 void registerOrderEndpoints(CloudRoutes& routes);
+// Line actions, voids, status and print options of those orders.
+void registerOrderActionEndpoints(CloudRoutes& routes);
+// The table plan's actions (table_endpoints.h).
+void registerTableEndpoints(CloudRoutes& routes);
 void registerNotificationEndpoints(CloudRoutes& routes);
 void registerShortcutEndpoints(CloudRoutes& routes);
 // "printers/sync"; the printer records themselves are the generic collection's.

@@ -13,6 +13,13 @@ std::optional<Json> CloudState::userForToken(const QString& token) const
 {
     if (token.isEmpty() || !data.contains("users"))
         return std::nullopt;
+    // Signed out (auth/logout): refused until the user signs in again.
+    if (const auto revoked = data.find("revoked_tokens"); revoked != data.end() && revoked->is_array()) {
+        for (const auto& known : *revoked) {
+            if (known == token.toStdString())
+                return std::nullopt;
+        }
+    }
     for (const auto& user : data["users"]) {
         if (user.value("token", std::string()) == token.toStdString())
             return user;
