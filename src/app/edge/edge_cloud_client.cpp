@@ -113,7 +113,8 @@ void EdgeCloudClient::close()
     }
 }
 
-QCoro::Task<EdgeCloudAnswer> EdgeCloudClient::send(QByteArray method, QString path, std::optional<Json> body)
+QCoro::Task<EdgeCloudAnswer> EdgeCloudClient::send(QByteArray method, QString path, std::optional<Json> body,
+                                                   QList<std::pair<QByteArray, QByteArray>> extraHeaders)
 {
     const std::shared_ptr<Shared> shared = shared_;
     if (!shared->baseUrl)
@@ -130,6 +131,8 @@ QCoro::Task<EdgeCloudAnswer> EdgeCloudClient::send(QByteArray method, QString pa
     }
     QNetworkRequest request(url);
     for (const auto& [name, value] : shared->headers)
+        request.setRawHeader(name, value);
+    for (const auto& [name, value] : extraHeaders)
         request.setRawHeader(name, value);
     request.setTransferTimeout(0);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

@@ -55,7 +55,9 @@ public:
     // `path` begins with "/" and holds its data segments encoded. Throws
     // EdgeCloudUnreached, and std::invalid_argument, sending nothing, for a
     // path with a "." or ".." segment (Qt would fold it, even encoded).
-    QCoro::Task<EdgeCloudAnswer> send(QByteArray method, QString path, std::optional<Json> body = std::nullopt);
+    // `extraHeaders` go with this call only, after the client's own.
+    QCoro::Task<EdgeCloudAnswer> send(QByteArray method, QString path, std::optional<Json> body = std::nullopt,
+                                      QList<std::pair<QByteArray, QByteArray>> extraHeaders = {});
     void close();
 
     struct Shared;

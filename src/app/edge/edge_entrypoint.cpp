@@ -7,6 +7,7 @@
 #include "edge/edge_order_routes.h"
 #include "edge/edge_queue_routes.h"
 #include "edge/edge_snapshots.h"
+#include "edge/edge_staff_api.h"
 #include "files/file_error.h"
 #include "folder_sync.h"
 
@@ -52,6 +53,7 @@ std::unique_ptr<EdgeRuntime> startEdge(const EdgeLaunch& launch)
     routes.activeOrder = edgeActiveOrderRoute();
     routes.orders = edgeOrderRoute(edge->orders.get(), edge->staff);
     routes.queue = edgeQueueRoute(edge->orders.get());
+    routes.staff = edgeStaffRoute(edge->staff);
     const int port = launch.port.value_or(kDefaultEdgePort);
     edge->server = std::make_unique<EdgeServer>(edge->identity, edge->devices, edge->pairing, edge->tls, port,
                                                 edge->branch, routes);
