@@ -654,6 +654,40 @@ TEST_F(EdgeStaffApiTest, ATabletThatKeepsGuessingWaitsLongerEachTimeWhileOthersS
     EXPECT_EQ(loginsSent(), EdgeSignInLimit::kFreeRefusals);
 }
 
+TEST_F(EdgeStaffApiTest, ASessionThatCannotBeOpenedSignsTheNewTokenOutAgain)
+{
+    // Another tablet's session sealed under a key that no longer reads: the
+    // key can't be replaced under it, so no session opens.
+    {
+        EdgeStaffStore earlier;
+        earlier.open(QStringLiteral("cloud-other"), QStringLiteral("dev_other"),
+                     EdgeStaffUser{5, QStringLiteral("Sami"), 1, std::nullopt, {}});
+    }
+    writeEdgeFile(QStringLiteral("staff_token.key"), "not a key");
+    staff = EdgeStaffStore::load();
+    EdgeRoutes routes;
+    routes.staff = edgeStaffRoute(staff);
+    startEdge(config(), routes);
+    device = pairTablet();
+    const auto before = edgeFiles();
+
+    const auto reply = staffCall("POST", "/login",
+                                 Json{{"identifier", demo::kWaiterUsername}, {"password", demo::kWaiterPassword}},
+                                 std::nullopt);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 500);
+    EXPECT_EQ(reply->json(), error("internal"));
+    EXPECT_EQ(edgeFiles(), before);
+    ASSERT_EQ(staff.sessions().size(), 1);
+    EXPECT_EQ(staff.sessions()[0].deviceId, QStringLiteral("dev_other"));
+    const auto signedOut = cloud.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/auth/logout"));
+    ASSERT_EQ(signedOut.size(), 1);
+    EXPECT_EQ(signedOut[0].header("Authorization"), QStringLiteral("Bearer ") + QString::fromLatin1(demo::kWaiterToken));
+    EXPECT_EQ(logCount(QStringLiteral(" edge edge-staff-login\n")), 1) << log().toStdString();
+    EXPECT_FALSE(log().contains(QString::fromLatin1(demo::kWaiterToken)));
+    EXPECT_TRUE(healthAnswers());
+}
+
 TEST_F(EdgeStaffApiTest, TheCloudRefusingTheTokenEndsTheSessionAndAnUnreachedCloudKeepsIt)
 {
     start();
