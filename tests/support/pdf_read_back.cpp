@@ -79,4 +79,18 @@ QImage PdfReadBack::page(double dotsPerInch) const
     return page;
 }
 
+QByteArray withoutCreationDate(QByteArray pdf)
+{
+    static const QByteArray key = "/CreationDate (D:";
+    const qsizetype at = pdf.indexOf(key);
+    if (at < 0)
+        return pdf;
+    const qsizetype from = at + key.size();
+    const qsizetype to = pdf.indexOf(')', from);
+    if (to < 0)
+        return pdf;
+    // Same length, so the cross-reference offsets still agree.
+    return pdf.replace(from, to - from, QByteArray(to - from, '0'));
+}
+
 }  // namespace tillora::test

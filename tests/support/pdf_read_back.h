@@ -45,4 +45,9 @@ private:
     QString text_;
 };
 
+// The document with its creation time blanked: Qt stamps it to the second
+// from the wall clock, so two builds of one document a tick apart differ
+// there and nowhere else.
+QByteArray withoutCreationDate(QByteArray pdf);
+
 }  // namespace tillora::test

@@ -556,7 +556,8 @@ TEST_F(PrinterEditorTest, ATestPrintGoesByTheConnectionChosen)
     EXPECT_FALSE(os->jobs[0].viaDialog);
     EXPECT_TRUE(os->jobs[1].viaDialog);
     for (const auto& job : os->jobs)
-        EXPECT_EQ(job.pdf, expectedTestTicket(QStringLiteral("Grill"), 576));
+        EXPECT_EQ(test::withoutCreationDate(job.pdf),
+                  test::withoutCreationDate(expectedTestTicket(QStringLiteral("Grill"), 576)));
 }
 
 TEST_F(PrinterEditorTest, AFailedTestPrintShowsTheErrorAndRecordsIt)

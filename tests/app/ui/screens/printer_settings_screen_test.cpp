@@ -404,6 +404,8 @@ TEST_F(PrinterSettingsSyncTest, WithoutASelectedBranchTheRestaurantsBranchesDeci
     waitFor([&] { return syncCalls().size() == 2; });
     EXPECT_TRUE(host->openPanels().empty());
     EXPECT_EQ(syncCalls()[1].json()->at("branch_id"), 6);
+    // Its success notice comes with the reply, after the stand-in saw the call.
+    waitFor([&] { return notice() == QStringLiteral("1 printers synced to back-office"); });
 
     // None, one without an id, or the list unreadable: "Pick a branch first".
     const std::pair<const char*, std::optional<Json>> unknown[] = {
@@ -419,6 +421,7 @@ TEST_F(PrinterSettingsSyncTest, WithoutASelectedBranchTheRestaurantsBranchesDeci
                             cloud::CloudReply::json(500, Json{{"message", "down"}}));
             container->invalidate(availableBranchesProvider);
         }
+        clearNotice();
         sync();
         waitFor([&] { return !notice().isEmpty(); });
         EXPECT_EQ(notice(), QStringLiteral("Pick a branch first")) << name;
