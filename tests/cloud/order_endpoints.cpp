@@ -1,5 +1,7 @@
 // The orders the cloud keeps: one order, its payments and payment data, the
-// three lists, refunds, cancellations and kitchen status moves.
+// three lists, refunds, cancellations and kitchen status moves; an order
+// made from a cart by its token (once per "uuid"), its addition rounds (once
+// per "round_uuid"), its update from an edited cart and its loading into one.
 #include "cloud/order_endpoints.h"
 
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <QUuid>
 
 #include "async/clock.h"
+#include "cloud/cart_endpoints.h"
 #include "cloud/cloud_endpoints.h"
 #include "cloud/cloud_money.h"
 #include "cloud/register_endpoints.h"
@@ -626,6 +629,184 @@ CloudReply listReasons(CloudCall& call)
     return CloudReply::page(call.request, reasonRows(call.state), 100);
 }
 
+
+// The register's cart as the cloud holds it under a token (cart_endpoints.cpp
+// keeps it there): the lines as chosen, and the cart-wide slots.
+Json& rawCart(CloudState& state, const std::string& token)
+{
+    Json& carts = state.data["carts"];
+    if (!carts.is_object())
+        carts = Json::object();
+    (void)cart_state::cartView(state, token);  // makes it when the token is new
+    return carts[token];
+}
+
+// Once ordered, the cart under the token starts again empty.
+void emptyCart(CloudState& state, const std::string& token)
+{
+    Json& cart = rawCart(state, token);
+    cart["lines"] = Json::array();
+    for (const char* slot : {"customer_id", "zone_id", "discount_id", "voucher"})
+        cart[slot] = nullptr;
+}
+
+// What a submit, an update and a round answer: the order's ids and numbers,
+// and its payment data when asked for.
+CloudReply orderAnswer(CloudCall& call, Json& order, bool withPaymentMeta, int status = 200)
+{
+    Json reply{{"order_id", order["id"]},
+               {"id", order["id"]},
+               {"reference_no", order["reference_no"]},
+               {"order_number", order["order_number"]}};
+    if (withPaymentMeta)
+        reply["payment_meta"] = Json::parse(paymentMeta(call, order).body.toStdString());
+    return CloudReply::json(status, reply);
+}
+
+// The submit by cart token makes one order of the cart per "uuid": the same
+// uuid again answers the order it made, whatever the cart holds now.
+CloudReply submitOrder(CloudCall& call)
+{
+    if (!call.user())
+        return CloudCall::unauthenticated();
+    const Json body = call.body();
+    const Json uuid = body.value("uuid", Json());
+    if (!uuid.is_string() || uuid.get<std::string>().empty())
+        return CloudReply::invalid("uuid", "The uuid field is required.");
+    const bool withMeta = body.value("include_payment_meta", false) == true;
+    if (Json* known = order_state::findByUuid(call.state, uuid.get<std::string>()))
+        return orderAnswer(call, *known, withMeta);
+    const std::string token = toUtf8(call.param(QStringLiteral("token")));
+    const Json cart = cart_state::cartView(call.state, token);
+    if (cart.value("items", Json::array()).empty())
+        return CloudReply::invalid("cart", "The cart is empty.");
+    Json fields{{"uuid", uuid},
+                {"submit_action", body.value("submit_action", Json())},
+                {"type", body.value("type", Json("takeaway"))},
+                {"branch_id", body.value("branch_id", Json(1))},
+                {"register_id", body.value("register_id", Json())},
+                {"session_id", body.value("session_id", Json())},
+                {"notes", body.value("notes", Json())},
+                {"cart_lines", rawCart(call.state, token)["lines"]}};
+    if (body.contains("table_id"))
+        fields["table"] = Json{{"id", body["table_id"]}};
+    Json order = order_state::addOrder(call.state, order_state::fieldsFromCart(cart, std::move(fields)));
+    emptyCart(call.state, token);
+    return orderAnswer(call, *order_state::find(call.state, idText(order["id"])), withMeta, 201);
+}
+
+// Sums the order's money again after its lines changed.
+void retotal(Json& order)
+{
+    const CloudMoney money = order_state::moneyOf(order);
+    const double subtotal = sumOf(order["products"], "total");
+    const double discount = order["discount"].is_object() ? amountOf(order["discount"].value("value", Json(0))) : 0;
+    order["subtotal"] = money(subtotal);
+    order["total"] = money(subtotal - discount + sumOf(order["taxes"], "amount") + sumOf(order["charges"], "amount"));
+    order_state::derive(order);
+}
+
+// Lines added to an order that went to the kitchen already: once per
+// "round_uuid".
+CloudReply addRound(CloudCall& call, Json& order)
+{
+    const Json body = call.body();
+    const Json roundUuid = body.value("round_uuid", Json());
+    if (!roundUuid.is_string() || roundUuid.get<std::string>().empty())
+        return CloudReply::invalid("round_uuid", "The round uuid field is required.");
+    Json& rounds = order["rounds"];
+    if (!rounds.is_array())
+        rounds = Json::array();
+    if (std::find(rounds.begin(), rounds.end(), roundUuid) != rounds.end())
+        return orderAnswer(call, order, false);
+    const Json items = body.value("items", Json());
+    if (!items.is_array() || items.empty())
+        return CloudReply::invalid("items", "The items field is required.");
+    const CloudMoney money = order_state::moneyOf(order);
+    Json added = Json::array();
+    for (const Json& item : items) {
+        const Json productId = item.value("product_id", Json());
+        const Json qty = item.value("qty", Json());
+        const Json product = productId.is_number_integer() ? viewer_state::product(call.state, productId.get<qint64>()) : Json();
+        if (product.is_null())
+            return CloudReply::invalid("items", "The selected product is invalid.");
+        if (!qty.is_number_integer() || qty.get<qint64>() < 1)
+            return CloudReply::invalid("items", "The qty must be at least 1.");
+        const double unit = amountOf(product.value("selling_price", product.value("price", Json(0))));
+        added.push_back(line(money, Json{{"product_id", productId},
+                                         {"name", product.value("name", Json(""))},
+                                         {"qty", qty},
+                                         {"unit_price", unit},
+                                         {"total", unit * double(qty.get<qint64>())},
+                                         {"note", item.value("note", Json())},
+                                         {"is_takeaway", item.value("is_takeaway", false)}}));
+    }
+    for (Json& kept : added)
+        order["products"].push_back(std::move(kept));
+    rounds.push_back(roundUuid);
+    retotal(order);
+    return orderAnswer(call, order, false);
+}
+
+// The order made again from the cart the register edited it in.
+CloudReply updateOrder(CloudCall& call)
+{
+    if (!call.user())
+        return CloudCall::unauthenticated();
+    Json* order = order_state::find(call.state, toUtf8(call.param(QStringLiteral("order"))));
+    if (!order)
+        return notFound();
+    const std::string token = toUtf8(call.param(QStringLiteral("token")));
+    const Json cart = cart_state::cartView(call.state, token);
+    if (cart.value("items", Json::array()).empty())
+        return CloudReply::invalid("cart", "The cart is empty.");
+    const Json fields = order_state::fieldsFromCart(cart, Json::object());
+    const CloudMoney money = order_state::moneyOf(*order);
+    Json products = Json::array();
+    for (const Json& given : fields["products"])
+        products.push_back(line(money, given));
+    (*order)["products"] = std::move(products);
+    (*order)["taxes"] = moneyList(money, fields["taxes"]);
+    (*order)["charges"] = moneyList(money, fields["charges"]);
+    (*order)["discount"] = fields["discount"];
+    (*order)["cart_lines"] = rawCart(call.state, token)["lines"];
+    const Json body = call.body();
+    if (body.contains("notes"))
+        (*order)["notes"] = body["notes"];
+    retotal(*order);
+    emptyCart(call.state, token);
+    return orderAnswer(call, *order, body.value("include_payment_meta", false) == true);
+}
+
+// The order's lines put into the register's cart under its token, to edit.
+CloudReply editOrder(CloudCall& call)
+{
+    if (!call.user())
+        return CloudCall::unauthenticated();
+    Json* order = order_state::find(call.state, toUtf8(call.param(QStringLiteral("order"))));
+    if (!order)
+        return notFound();
+    Json lines = order->value("cart_lines", Json());
+    if (!lines.is_array()) {
+        lines = Json::array();
+        for (const Json& kept : (*order)["products"]) {
+            lines.push_back(Json{{"id", "L" + std::to_string(call.state.nextId("cart_lines"))},
+                                 {"product_id", kept.value("product_id", Json())},
+                                 {"qty", kept.value("qty", Json(1))},
+                                 {"options", Json::object()},
+                                 {"note", kept.value("note", Json())},
+                                 {"is_takeaway", kept.value("is_takeaway", false)},
+                                 {"price_override", nullptr}});
+        }
+        (*order)["cart_lines"] = lines;
+    }
+    const std::string token = toUtf8(call.param(QStringLiteral("token")));
+    Json& cart = rawCart(call.state, token);
+    cart["lines"] = lines;
+    cart["order_type"] = idOf((*order)["type"], "takeaway");
+    cart["branch_id"] = order->value("branch_id", Json(1));
+    return CloudReply::json(200, Json{{"order", *order}, {"cart", cart_state::cartView(call.state, token)}});
+}
 }  // namespace
 
 void registerOrderEndpoints(CloudRoutes& routes)
@@ -641,6 +822,10 @@ void registerOrderEndpoints(CloudRoutes& routes)
     routes.api(QStringLiteral("PATCH"), QStringLiteral("orders/{order}/move-to-next-status"), onOrder(moveToNextStatus));
     routes.api(QStringLiteral("PATCH"), QStringLiteral("orders/{order}/mark-served"), onOrder(markServed));
     routes.api(QStringLiteral("GET"), QStringLiteral("reasons"), listReasons);
+    routes.api(QStringLiteral("POST"), QStringLiteral("orders/{token}"), submitOrder);
+    routes.api(QStringLiteral("POST"), QStringLiteral("orders/{order}/rounds"), onOrder(addRound));
+    routes.api(QStringLiteral("PUT"), QStringLiteral("orders/{token}/{order}/update"), updateOrder);
+    routes.api(QStringLiteral("GET"), QStringLiteral("orders/{token}/{order}/edit"), editOrder);
 }
 
 }  // namespace tillora::cloud
