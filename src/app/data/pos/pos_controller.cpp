@@ -25,14 +25,6 @@ namespace tillora {
 
 namespace {
 
-// A build replaced while it waited stops before any further side effect:
-// its result would be dropped, and its caches and cart would be stale.
-void stillCurrent(const state::Ref& ref)
-{
-    if (!ref.mounted())
-        throw state::DisposedRefError("posControllerProvider was rebuilt while its build waited");
-}
-
 Json valueOrNull(const Json& object, const char* key)
 {
     const Json* value = presentValue(object, key);
@@ -40,6 +32,13 @@ Json valueOrNull(const Json& object, const char* key)
 }
 
 }  // namespace
+
+// Its result would be dropped, and its caches and cart would be stale.
+void PosController::stillCurrent(const state::Ref& ref)
+{
+    if (!ref.mounted())
+        throw state::DisposedRefError("posControllerProvider was rebuilt while its build waited");
+}
 
 PosController::PosController() : cartToken_(QUuid::createUuid().toString(QUuid::WithoutBraces)) {}
 
@@ -160,14 +159,6 @@ QCoro::Task<std::shared_ptr<OfflineCartEngine>> PosController::makeEngine(Json c
     co_return std::make_shared<OfflineCartEngine>(std::move(inputs));
 }
 
-QCoro::Task<PosState> PosController::buildOffline(state::Ref)
-{
-    offlineEngine_.reset();
-    PosState offline;
-    offline.offline = true;
-    co_return offline;
-}
-
 QCoro::Task<> PosController::saveRegisterSettings(Json configuration, Json registerId, Json sessionId,
                                                   std::optional<QString> restaurantCode)
 {
@@ -220,8 +211,6 @@ QCoro::Task<> PosController::reserveNumbers(std::shared_ptr<OrderRepository> ord
     }
 }
 
-void PosController::relabelOfflineCart(const QString&) {}
-
 void PosController::listenToLanguage(state::Ref& ref)
 {
     std::weak_ptr<PosController> weak = weak_from_this();
@@ -251,6 +240,10 @@ void PosController::languageChanged(const QString& previous, const QString& next
 
 QCoro::Task<PosState> PosController::build(state::Ref ref)
 {
+    // Every build ends edit mode, and with it the edit's key: the next
+    // submit is another order's.
+    if (const PosState* before = current(); before && !before->editOrderId.is_null())
+        submitUuid_.reset();
     listenToLanguage(ref);
     const std::optional<qint64> branch = ref.watch(selectedBranchProvider);
     const bool workOffline = ref.watch(manualOfflineProvider);
@@ -328,6 +321,7 @@ QCoro::Task<PosState> PosController::buildOnline(state::Ref ref, std::optional<q
     self->resetOverlay();
     self->serverCart_ = cart;
     self->overlayEngine_ = std::move(engine);
+    self->offlineEngine_.reset();
 
     PosState state;
     state.config = PosState::share(std::move(configuration));

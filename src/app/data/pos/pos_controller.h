@@ -13,15 +13,17 @@
 
 #include "async/clock.h"
 #include "async/serial_chain.h"
+#include "data/pos/held_carts.h"
+#include "data/pos/offline_cart_engine.h"
 #include "data/pos/pos_api.h"
 #include "data/pos/pos_state.h"
+#include "data/pos/submit_result.h"
 #include "data/remote/api_exception.h"
 #include "json/json.h"
 #include "state/state.h"
 
 namespace tillora {
 
-class OfflineCartEngine;
 class OrderRepository;
 
 // The register's one sale controller. Its state is the register's snapshot
@@ -100,7 +102,8 @@ public:
     // attaches it.
     QCoro::Task<> attachExistingCustomer(Json customer);
     // Creates the customer in the cloud, then as attachExistingCustomer; the
-    // reply is the result. A failed create fails.
+    // reply is the result. A failed create fails. Offline it is stored on
+    // the till with a negative id and pushed by the next sync pass.
     QCoro::Task<Json> createCustomer(QString name, QString phone, QString phoneCountryIsoCode, QString address,
                                      std::optional<Json> deliveryZoneId = std::nullopt);
     QCoro::Task<> removeCustomer();
@@ -119,7 +122,40 @@ public:
     // for) or the cloud cart could not be read again: the error shown, else
     // "The cart changed. Check it before retrying.".
     QCoro::Task<std::optional<PosState>> settleForSale();
-    // Orders, edits and held carts go here.
+
+    // Orders, edits and held carts (pos_controller_submit.cpp).
+    //
+    // Called with the reference of a new order before its payment data has
+    // come.
+    using OnCreated = std::function<void(const QString& reference)>;
+    // Sends the settled cart as an order ("send_to_kitchen", "hold_order",
+    // "pay_and_fire"), or, while an order is being edited, as an addition
+    // round when the edit only added, else as an update of that order.
+    // Offline the sale is stored on the till. One idempotency key per cart
+    // and edit: tried again after a failure, the same cart never becomes two
+    // orders. Nothing when there was nothing to sell or the reply named no
+    // order; fails with nothing sent when the cart did not settle, the
+    // configuration lacks its branch or menu, or no session is open.
+    QCoro::Task<std::optional<SubmitResult>> submit(QString action, QString orderType, QString notes,
+                                                    OnCreated onCreated = {}, bool includePaymentMeta = false,
+                                                    std::optional<qint64> tableId = std::nullopt);
+    // Loads an existing order into the register's cart for editing; the
+    // cloud's reply is the result ({} while nothing is loaded).
+    QCoro::Task<Json> beginEdit(Json orderId);
+    // Leaves edit mode: the register's own cart comes back.
+    void cancelEdit();
+    // Parks the cart under its token and starts a new one. True when it
+    // parked (not for an empty cart, nor online when the cart did not settle).
+    QCoro::Task<bool> hold(QString name, QString orderType, std::optional<Json> table = std::nullopt);
+    // Brings a held cart back as the register's cart (the current one is not
+    // parked), and takes it off the held list.
+    QCoro::Task<> resumeHeld(HeldCart held);
+    // Drops a held cart (online its cloud cart is cleared, failures ignored).
+    QCoro::Task<> discardHeld(HeldCart held);
+    // The items of an addition round for an edited order: the lines added or
+    // grown over the baseline. Nothing when the edit cannot be sent as one
+    // (a line lowered, removed or with actions; no change at all).
+    static std::optional<Json> roundItemsFromEditDiff(const std::map<QString, double>& baseline, const Json& cart);
 
     // Payments, cash sessions and order and table commands
     // (pos_controller_commands.cpp). They run at once, beside any cart call,
@@ -237,8 +273,9 @@ protected:
     // given), the register settings cache filling what the configuration
     // lacks, priced also from the local products.
     virtual QCoro::Task<std::shared_ptr<OfflineCartEngine>> makeEngine(Json configuration, std::optional<Json> menu);
-    // The offline state. Until offline selling lands this is the state of no
-    // usable cache: an empty configuration, an empty cart, offline.
+    // The offline state, from the register caches when they are this
+    // restaurant's and branch's and of one menu; else an empty configuration
+    // (the simple offline panel). Makes a new offline engine.
     virtual QCoro::Task<PosState> buildOffline(state::Ref ref);
     // Keeps the register's currency, branch, register and session for
     // offline use (the register settings file).
@@ -248,11 +285,34 @@ protected:
     // restaurant, branch or register, or 15 whole minutes since the last
     // try); not waited for, never fails.
     virtual void warmNumberPool(qint64 branchId, Json registerId);
-    // The offline engine takes the new language and its cart is shown
-    // again. Reached only with an offline engine, which offline selling makes.
+    // The offline engine takes the new language and its cart is shown again.
     virtual void relabelOfflineCart(const QString& languageCode);
 
-    // The controller's fields; the held lines come with held carts.
+    // Offline selling (offline_selling.cpp).
+    //
+    // Runs a change on the offline engine and shows its cart, the error
+    // cleared; nothing without a state or an engine.
+    using OfflineChange = std::function<void(OfflineCartEngine& engine)>;
+    void applyOffline(const OfflineChange& change);
+    // The delivery zone that follows from the order type and the customer:
+    // the customer's zone, else the branch's only zone, else none.
+    void applyDeliveryDefault(OfflineCartEngine& engine) const;
+    // Stores the engine's cart as a sale on the till (pending for the cloud)
+    // with its checkout snapshot and, when one is left, a reserved order
+    // number; the reference, or nothing for an empty cart.
+    QCoro::Task<std::optional<QString>> submitOffline(QString action, QString orderType, QString notes,
+                                                      std::optional<qint64> tableId);
+    // The offline branch of createCustomer: stored on the till, attached with
+    // a negative id, pushed by the next sync pass.
+    QCoro::Task<Json> createCustomerOffline(QString name, QString phone, QString phoneCountryIsoCode,
+                                            QString address);
+    // The first entry of the configuration's list under key whose "id" is id.
+    Json configEntry(const char* key, qint64 id) const;
+
+    // A build replaced while it waited stops before any further side effect.
+    static void stillCurrent(const state::Ref& ref);
+
+    // The controller's fields.
     QString cartToken_;
     std::shared_ptr<OfflineCartEngine> offlineEngine_;
     std::shared_ptr<OfflineCartEngine> overlayEngine_;
@@ -266,7 +326,8 @@ protected:
     bool cartStale_ = false;
     // Failed drain requests since the controller was made.
     int failureCount_ = 0;
-    // Offline held carts: token → discount, token → customer (null for none).
+    // Offline held carts: token → lines, discount, customer (null for none).
+    std::map<QString, std::vector<OfflineLine>> heldLines_;
     std::map<QString, Json> heldDiscounts_;
     std::map<QString, Json> heldCustomers_;
     // The local order row of the last offline submit.

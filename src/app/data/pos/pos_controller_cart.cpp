@@ -438,8 +438,10 @@ QString PosController::serverId(const QString& lineId) const
 QCoro::Task<> PosController::addItem(qint64 productId, qint64 qty, std::optional<Json> options)
 {
     auto self = shared_from_this();
-    if (isOffline())
+    if (isOffline()) {
+        applyOffline([&](OfflineCartEngine& engine) { engine.addItem(productId, options.value_or(Json::object()), qty); });
         co_return;
+    }
     if (!overlayEngine_) {
         if (options && options->is_object() && options->empty())
             options.reset();
@@ -458,8 +460,10 @@ QCoro::Task<> PosController::addItem(qint64 productId, qint64 qty, std::optional
 QCoro::Task<> PosController::setQty(QString lineId, qint64 qty)
 {
     auto self = shared_from_this();
-    if (isOffline())
+    if (isOffline()) {
+        applyOffline([&](OfflineCartEngine& engine) { engine.setQty(lineId, qty); });
         co_return;
+    }
     if (isPending(lineId)) {
         overlayEngine_->setQty(lineId, qty);
         publish();
@@ -480,8 +484,10 @@ QCoro::Task<> PosController::removeItem(QString lineId)
 QCoro::Task<> PosController::editLine(QString lineId, LocalEdit local, CloudEdit cloud)
 {
     auto self = shared_from_this();
-    if (isOffline())
+    if (isOffline()) {
+        applyOffline(local);
         co_return;
+    }
     if (isPending(lineId)) {
         local(*overlayEngine_);
         publish();
@@ -538,8 +544,14 @@ QCoro::Task<> PosController::setItemTakeaway(QString lineId, bool isTakeaway)
 QCoro::Task<> PosController::setOrderType(QString type)
 {
     auto self = shared_from_this();
-    if (isOffline())
+    if (isOffline()) {
+        orderType_ = type;
+        applyOffline([&](OfflineCartEngine& engine) {
+            engine.setOrderType(type);
+            applyDeliveryDefault(engine);
+        });
         co_return;
+    }
     orderType_ = type;
     // Unsent lines added from now on are priced for the new type.
     if (overlayEngine_)
@@ -551,21 +563,40 @@ QCoro::Task<> PosController::setOrderType(QString type)
 
 QCoro::Task<> PosController::setDeliveryZone(qint64 zoneId)
 {
-    return flushThenRun(
+    auto self = shared_from_this();
+    if (isOffline()) {
+        Json zone = configEntry("delivery_zones", zoneId);
+        applyOffline([&zone](OfflineCartEngine& engine) { engine.setDeliveryZone(std::move(zone)); });
+        co_return;
+    }
+    auto sent = flushThenRun(
         [zoneId](const PosApi& api, const QString& token) { return api.setDeliveryZone(token, zoneId); });
+    co_await std::move(sent);
 }
 
 QCoro::Task<> PosController::addCustomer(qint64 customerId)
 {
-    return flushThenRun(
+    auto self = shared_from_this();
+    if (isOffline()) {
+        Json customer = configEntry("customers", customerId);
+        applyOffline([&customer](OfflineCartEngine& engine) { engine.setCustomer(std::move(customer)); });
+        co_return;
+    }
+    auto sent = flushThenRun(
         [customerId](const PosApi& api, const QString& token) { return api.addCustomer(token, customerId); });
+    co_await std::move(sent);
 }
 
 QCoro::Task<> PosController::addCustomerFrom(Json customer)
 {
     auto self = shared_from_this();
-    if (isOffline())
+    if (isOffline()) {
+        applyOffline([&](OfflineCartEngine& engine) {
+            engine.setCustomer(customer.is_object() ? customer : Json());
+            applyDeliveryDefault(engine);
+        });
         co_return;
+    }
     const Json* id = customer.is_object() ? presentValue(customer, "id") : nullptr;
     if (!id || !id->is_number())
         co_return;
@@ -622,8 +653,11 @@ QCoro::Task<Json> PosController::createCustomer(QString name, QString phone, QSt
                                                 QString address, std::optional<Json> deliveryZoneId)
 {
     auto self = shared_from_this();
-    if (isOffline())
-        co_return Json();
+    if (isOffline()) {
+        auto stored = createCustomerOffline(std::move(name), std::move(phone), std::move(phoneCountryIsoCode),
+                                            std::move(address));
+        co_return co_await std::move(stored);
+    }
     const PosApi cloud = api();
     auto creating = cloud.createCustomer(name, phone, phoneCountryIsoCode, address, deliveryZoneId);
     Json reply = co_await std::move(creating);
@@ -649,20 +683,38 @@ QCoro::Task<Json> PosController::createCustomer(QString name, QString phone, QSt
 
 QCoro::Task<> PosController::removeCustomer()
 {
-    return flushThenRun([](const PosApi& api, const QString& token) { return api.removeCustomer(token); });
+    auto self = shared_from_this();
+    if (isOffline()) {
+        applyOffline([this](OfflineCartEngine& engine) {
+            engine.setCustomer(Json());
+            applyDeliveryDefault(engine);
+        });
+        co_return;
+    }
+    auto sent = flushThenRun([](const PosApi& api, const QString& token) { return api.removeCustomer(token); });
+    co_await std::move(sent);
 }
 
 QCoro::Task<> PosController::applyDiscount(qint64 discountId)
 {
-    return flushThenRun(
+    auto self = shared_from_this();
+    if (isOffline()) {
+        Json discount = configEntry("discounts", discountId);
+        applyOffline([&discount](OfflineCartEngine& engine) { engine.setDiscount(std::move(discount)); });
+        co_return;
+    }
+    auto sent = flushThenRun(
         [discountId](const PosApi& api, const QString& token) { return api.applyDiscount(token, discountId); });
+    co_await std::move(sent);
 }
 
 QCoro::Task<> PosController::removeDiscount()
 {
     auto self = shared_from_this();
-    if (isOffline())
+    if (isOffline()) {
+        applyOffline([](OfflineCartEngine& engine) { engine.setDiscount(Json()); });
         co_return;
+    }
     CartCall call = [](const PosApi& api, const QString& token) { return api.removeDiscount(token); };
     auto sent = runCall(std::move(call));
     co_await std::move(sent);
@@ -670,14 +722,25 @@ QCoro::Task<> PosController::removeDiscount()
 
 QCoro::Task<> PosController::applyVoucher(QString code)
 {
-    return flushThenRun([code](const PosApi& api, const QString& token) { return api.applyVoucher(token, code); });
+    auto self = shared_from_this();
+    if (isOffline()) {
+        // The cart stays as it is; only the cloud knows its vouchers.
+        if (const PosState* state = current())
+            setPosState(state->copyWith({.error = QStringLiteral("Vouchers need an internet connection")}));
+        co_return;
+    }
+    auto sent =
+        flushThenRun([code](const PosApi& api, const QString& token) { return api.applyVoucher(token, code); });
+    co_await std::move(sent);
 }
 
 QCoro::Task<> PosController::clearCart()
 {
     auto self = shared_from_this();
-    if (isOffline())
+    if (isOffline()) {
+        applyOffline([](OfflineCartEngine& engine) { engine.clear(); });
         co_return;
+    }
     resetOverlay();
     CartCall call = [](const PosApi& api, const QString& token) { return api.clearCart(token); };
     auto sent = runCall(std::move(call));

@@ -209,7 +209,10 @@ TEST_F(PosControllerTest, BuildCasesGiveTheirStateAndCallTheSeamsWithThePartsVal
 
         if (c.outcome == Outcome::offline) {
             EXPECT_EQ(*state.config, Json::object()) << "no usable cache yet";
-            EXPECT_TRUE(recording->engines.empty());
+            // The simple offline panel's engine: nothing to price with.
+            ASSERT_EQ(recording->engines.size(), 1u);
+            EXPECT_EQ(recording->engines[0].first, Json::object());
+            EXPECT_EQ(recording->engines[0].second, Json::object());
             continue;
         }
         // The configuration whole, its cart as the server cart, an engine for it.
