@@ -210,7 +210,7 @@ QCoro::Task<std::optional<QString>> PosController::submitOffline(QString action,
     auto self = shared_from_this();
     const PosState* state = current();
     const std::shared_ptr<OfflineCartEngine> engine = offlineEngine_;
-    if (!state || !engine || engine->isEmpty())
+    if (!state || !engine || engine->isEmpty() || offlineSaleStoring_)
         co_return std::nullopt;
     const bool payNow = action == u"pay_and_fire";
     if (state->registerId.is_null() || (payNow && state->sessionId.is_null()))
@@ -306,16 +306,33 @@ QCoro::Task<std::optional<QString>> PosController::submitOffline(QString action,
                  .lines = std::move(lines),
                  .tenders = std::move(tenders),
                  .checkout = std::move(snapshot)};
+    std::vector<QString> sold;
+    for (const OfflineLine& line : engine->lines())
+        sold.push_back(line.id);
     auto orders = ref().read(orderRepositoryProvider);
     auto storing = orders->createSale(std::move(sale));
-    // A failure leaves the lines in the engine: the sale can be tried again.
-    const OrderRow row = co_await std::move(storing);
+    offlineSaleStoring_ = true;
+    std::optional<OrderRow> stored;
+    try {
+        stored = co_await std::move(storing);
+    } catch (...) {
+        // The lines stay in the engine: the sale can be tried again.
+        self->offlineSaleStoring_ = false;
+        throw;
+    }
+    self->offlineSaleStoring_ = false;
+    const OrderRow& row = *stored;
 
     self->offlineOrderUuid_ = row.uuid;
-    const std::optional<Json> stored = offlineCheckoutSnapshot(row);
-    const Json* reserved = stored ? presentValue(*stored, "reserved_order_number") : nullptr;
+    const std::optional<Json> snapshotStored = offlineCheckoutSnapshot(row);
+    const Json* reserved = snapshotStored ? presentValue(*snapshotStored, "reserved_order_number") : nullptr;
     self->orderNumber_ = reserved ? std::optional<QString>(plainText(*reserved)) : std::nullopt;
-    engine->clear();
+    // What was sold goes; a line rung up while the sale was written stays.
+    for (const QString& id : sold)
+        engine->remove(id);
+    engine->setDiscount(Json());
+    engine->setDeliveryZone(Json());
+    engine->setCustomer(Json());
     if (engine == self->offlineEngine_)
         self->applyOffline([](OfflineCartEngine&) {});
     if (!self->ref().read(manualOfflineProvider))

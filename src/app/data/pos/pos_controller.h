@@ -330,6 +330,9 @@ protected:
     std::map<QString, std::vector<OfflineLine>> heldLines_;
     std::map<QString, Json> heldDiscounts_;
     std::map<QString, Json> heldCustomers_;
+    // An offline sale is being written: a second submit meanwhile stores
+    // nothing (a double press is one sale).
+    bool offlineSaleStoring_ = false;
     // The local order row of the last offline submit.
     std::optional<QString> offlineOrderUuid_;
     // The order type last set; new engines are made with it.

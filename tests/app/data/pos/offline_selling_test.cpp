@@ -7,7 +7,9 @@
 #include <cmath>
 
 #include "app/data/sync/sync_pass_fixture.h"
+#include "async/detached_task.h"
 #include "data/branch_store.h"
+#include "data/local/sync_status.h"
 #include "data/locale_store.h"
 #include "data/pos/offline_cart_engine.h"
 #include "data/pos/offline_checkout.h"
@@ -16,8 +18,6 @@
 #include "data/pos/pos_controller.h"
 #include "data/repositories/cloud_values.h"
 #include "data/sync/auth_token.h"
-#include "async/detached_task.h"
-#include "data/local/sync_status.h"
 #include "data/sync/manual_offline.h"
 #include "support/json_fixture.h"
 #include "support/test_source.h"
@@ -439,6 +439,32 @@ TEST_F(OfflineSellingTest, WithoutARegisterOrASessionNothingIsStored)
     const std::size_t before = storedOrders().size();
     EXPECT_EQ(submit("pay_and_fire"), std::nullopt);
     EXPECT_EQ(storedOrders().size(), before);
+}
+
+TEST_F(OfflineSellingTest, APressWhileTheSaleIsWrittenIsNoSecondSaleAndLinesRungUpMeanwhileStay)
+{
+    seedCaches();
+    buildOffline();
+    add(1, 2);
+    std::optional<std::optional<SubmitResult>> first;
+    auto run = [](std::shared_ptr<OfflineController> controller,
+                  std::optional<std::optional<SubmitResult>>* outcome) -> QCoro::Task<> {
+        auto submitting =
+            controller->submit(QStringLiteral("send_to_kitchen"), QStringLiteral("takeaway"), QString());
+        *outcome = co_await std::move(submitting);
+    };
+    runDetached(run(controller(), &first), QStringLiteral("test"));
+    ASSERT_FALSE(first) << "the sale is being written";
+    add(9);
+    EXPECT_EQ(submit("send_to_kitchen"), std::nullopt) << "the second press";
+    ASSERT_TRUE(waitUntil([&] { return first.has_value(); }));
+    ASSERT_TRUE(*first);
+    ASSERT_EQ(storedOrders().size(), 1u);
+    EXPECT_EQ(runTask(orders()->itemsOf(storedOrders().front().uuid)).size(), 1u);
+    ASSERT_EQ(state().items().size(), 1u) << "the line rung up meanwhile is the next sale's";
+    EXPECT_EQ(state().items()[0]["item"]["id"], 9);
+    ASSERT_TRUE(submit("send_to_kitchen"));
+    EXPECT_EQ(storedOrders().size(), 2u);
 }
 
 TEST_F(OfflineSellingTest, AFailingDatabaseFailsTheSaleAndKeepsTheLines)

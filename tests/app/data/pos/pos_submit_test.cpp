@@ -26,6 +26,15 @@ class SubmitController : public PosController {
 public:
     using PosController::cartToken_;
     using PosController::submitUuid_;
+
+    int listReloads = 0;
+
+protected:
+    void reloadOrderLists() override
+    {
+        ++listReloads;
+        PosController::reloadOrderLists();
+    }
 };
 
 std::vector<std::string> keysOf(const Json& object)
@@ -142,6 +151,7 @@ TEST_F(SubmitTest, AReplyLostAfterTheCloudStoredTheOrderIsTriedAgainUnderTheSame
         EXPECT_EQ(failure.kind(), ApiErrorKind::network);
     }
     EXPECT_EQ(controller()->orderNumber(), std::nullopt);
+    EXPECT_EQ(controller()->listReloads, 0) << "a failed submit reloads no list";
     const std::string key = lastBody(submits())["uuid"];
     EXPECT_EQ(ordersWithUuid(key), 1) << "the cloud has it";
 
@@ -149,6 +159,7 @@ TEST_F(SubmitTest, AReplyLostAfterTheCloudStoredTheOrderIsTriedAgainUnderTheSame
     ASSERT_EQ(submits().size(), 2);
     EXPECT_EQ(lastBody(submits())["uuid"], key);
     EXPECT_EQ(ordersWithUuid(key), 1) << "still one order";
+    EXPECT_EQ(controller()->listReloads, 1) << "the active and upcoming tabs load again";
     ASSERT_TRUE(result);
     EXPECT_EQ(result->reference, plainText((*order_state::findByUuid(cloud.state(), key))["id"]));
 }
