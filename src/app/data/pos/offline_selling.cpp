@@ -216,8 +216,13 @@ QCoro::Task<std::optional<QString>> PosController::submitOffline(QString action,
     if (state->registerId.is_null() || (payNow && state->sessionId.is_null()))
         throw offlineSessionError();
 
-    engine->setOrderType(orderType);
-    const Json cart = engine->build();
+    // The cart shown is the engine's, built at its last change; it is built
+    // again only for another order type.
+    if (engine->orderType() != orderType)
+        applyOffline([&orderType](OfflineCartEngine& changed) { changed.setOrderType(orderType); });
+    state = current();
+    const std::shared_ptr<const Json> shown = state->cart;
+    const Json& cart = *shown;
     const Json& configuration = *state->config;
 
     const double total = settled(amountOf(cart, "total"), engine->settlementPrecision().value_or(engine->precision()));
