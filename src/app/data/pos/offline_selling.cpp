@@ -200,7 +200,9 @@ QCoro::Task<Json> PosController::createCustomerOffline(QString name, QString pho
         self->putCustomerFirst(entry);
         self->applyOffline([&entry](OfflineCartEngine& engine) { engine.setCustomer(entry); });
     }
-    runDetached(self->ref().notifier(syncControllerProvider)->syncNow(), QStringLiteral("pos-offline-customer"));
+    // As for a sale: working offline, the cloud is not asked.
+    if (self->mounted() && !self->ref().read(manualOfflineProvider))
+        runDetached(self->ref().notifier(syncControllerProvider)->syncNow(), QStringLiteral("pos-offline-customer"));
     co_return entry;
 }
 
@@ -340,7 +342,7 @@ QCoro::Task<std::optional<QString>> PosController::submitOffline(QString action,
     engine->setCustomer(Json());
     if (engine == self->offlineEngine_)
         self->applyOffline([](OfflineCartEngine&) {});
-    if (!self->ref().read(manualOfflineProvider))
+    if (self->mounted() && !self->ref().read(manualOfflineProvider))
         runDetached(self->ref().notifier(syncControllerProvider)->syncNow(), QStringLiteral("pos-offline-sale"));
     co_return row.referenceNo ? *row.referenceNo : QStringLiteral("OFFLINE-") + row.uuid.left(8).toUpper();
 }

@@ -103,7 +103,8 @@ public:
     QCoro::Task<> attachExistingCustomer(Json customer);
     // Creates the customer in the cloud, then as attachExistingCustomer; the
     // reply is the result. A failed create fails. Offline it is stored on
-    // the till with a negative id and pushed by the next sync pass.
+    // the till with a negative id and pushed by a sync pass (started at once
+    // unless working offline is on).
     QCoro::Task<Json> createCustomer(QString name, QString phone, QString phoneCountryIsoCode, QString address,
                                      std::optional<Json> deliveryZoneId = std::nullopt);
     QCoro::Task<> removeCustomer();

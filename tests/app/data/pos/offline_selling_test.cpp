@@ -370,6 +370,7 @@ TEST_F(OfflineSellingTest, ALocalCustomerGoesByItsUuidAndName)
     seedCaches();
     buildOffline();
     add(1);
+    cloud.clearRequests();
     const Json entry = runTask(controller()->createCustomer(QStringLiteral("Huda"), QStringLiteral("3311 2233"),
                                                             QStringLiteral("BH"), QStringLiteral("Block 3")));
     ASSERT_LT(entry["id"].get<qint64>(), 0) << "known only on this till";
@@ -384,6 +385,7 @@ TEST_F(OfflineSellingTest, ALocalCustomerGoesByItsUuidAndName)
     EXPECT_EQ(row.status, QStringLiteral("confirmed"));
     EXPECT_TRUE(runTask(orders()->paymentsOf(row.uuid)).empty()) << "no tender before payment";
     EXPECT_EQ(controller()->orderNumber(), std::nullopt) << "no number range reserved";
+    EXPECT_TRUE(cloud.requests().isEmpty()) << "working offline, no sync pass starts";
 }
 
 TEST_F(OfflineSellingTest, WithoutARegisterOrASessionNothingIsStored)
@@ -536,8 +538,10 @@ TEST_F(OfflineSellingTest, ASaleStoredWhileAPassRunsIsPushedByTheNextPass)
     settle();
     ASSERT_TRUE(state().offline);
 
-    // A pass that has pushed the orders it found and now waits on the pull.
-    cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("sync/products"), CloudReply::json(200, Json{{"data", Json::array()}}).after(5s));
+    // A pass that has pushed the orders it found and now waits on the pull
+    // (which fails in the end, so that only the next pass refreshes the
+    // caches and the test can wait for that refresh to end).
+    cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("sync/products"), CloudReply::json(500, {}).after(5s));
     runDetached(container->notifier(syncControllerProvider)->syncNow(), QStringLiteral("test"));
     ASSERT_TRUE(waitUntil([&] { return !cloud.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/sync/products")).isEmpty(); }));
     add(1);
@@ -545,6 +549,7 @@ TEST_F(OfflineSellingTest, ASaleStoredWhileAPassRunsIsPushedByTheNextPass)
     const QString uuid = storedOrders().front().uuid;
     EXPECT_TRUE(cloud.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/orders/register-offline")).isEmpty());
 
+    QFile::remove(folder.filePath(QLatin1String(PosCacheStore::tablesFile)));
     clock.advance(5s);
     ASSERT_TRUE(waitUntil([&] { return statusOf("orders", uuid) == QStringLiteral("synced"); }))
         << "the pass after the running one pushes it";

@@ -23,9 +23,15 @@
 
 namespace tillora::test {
 
+// The clock goes first and last: timers of the cloud's connections stop on
+// it when the cloud goes.
+struct SyncPassClock {
+    ManualClock clock{QDateTime(QDate(2026, 3, 7), QTime(9, 0), Qt::LocalTime)};
+};
+
 // The stand-in cloud over TCP and a real database file for the demo
 // restaurant, with the repositories and the sync controller over both.
-class SyncPassTest : public CloudClientTest {
+class SyncPassTest : public SyncPassClock, public CloudClientTest {
 protected:
     std::vector<state::Override> extraOverrides() override
     {
@@ -147,7 +153,6 @@ protected:
         }
     }
 
-    ManualClock clock{QDateTime(QDate(2026, 3, 7), QTime(9, 0), Qt::LocalTime)};
     LocalDatabaseFolder files;
     std::shared_ptr<AppDatabase> database = files.open(QStringLiteral("demo"));
 };
