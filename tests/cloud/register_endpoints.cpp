@@ -254,6 +254,19 @@ CloudReply recordCashMovement(CloudCall& call)
     return CloudReply::json(201, movement);
 }
 
+// One branch's record with its seller details, as the receipt designer
+// reads it.
+CloudReply showBranch(CloudCall& call)
+{
+    if (!call.user())
+        return CloudCall::unauthenticated();
+    for (const auto& branch : call.state.data.value("branches", Json::array())) {
+        if (branch.value("id", Json()).dump() == call.param(QStringLiteral("branchId")).toStdString())
+            return CloudReply::json(200, branch);
+    }
+    return CloudReply::json(404, Json{{"message", "Branch not found."}});
+}
+
 }  // namespace
 
 void registerRegisterEndpoints(CloudRoutes& routes)
@@ -265,6 +278,7 @@ void registerRegisterEndpoints(CloudRoutes& routes)
     routes.api(QStringLiteral("GET"), QStringLiteral("pos/sessions"), listSessions);
     routes.api(QStringLiteral("GET"), QStringLiteral("pos/sessions/{sessionId}"), showSession);
     routes.api(QStringLiteral("POST"), QStringLiteral("pos/cash-movements"), recordCashMovement);
+    routes.api(QStringLiteral("GET"), QStringLiteral("branches/{branchId}"), showBranch);
 }
 
 }  // namespace tillora::cloud

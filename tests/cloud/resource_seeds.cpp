@@ -62,7 +62,10 @@ void seedBranchesAndPeople(Json& data)
          {"order_types", Json::array({"dine_in", "takeaway", "pick_up"})},
          {"payment_methods", Json::array({"cash", "card"})},
          {"is_active", true}},
+        // Seller details left blank in the back office read as missing.
         {{"legal_name", "Demo Bistro Harbour LLC"},
+         {"vat_tin", ""},
+         {"registration_number", "  "},
          {"city", "Aqaba"},
          {"country_code", "JO"},
          {"timezone", "Asia/Amman"},

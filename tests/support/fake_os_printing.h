@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QByteArray>
@@ -27,6 +28,8 @@ public:
     std::vector<platform::OsPrinter> installed;
     std::vector<Job> jobs;         // what reached a printer
     int dialogsShown = 0;
+    // The preview pane; none unless a test gives one.
+    std::function<QWidget*(QByteArray, QWidget*)> preview;
 
     std::vector<platform::OsPrinter> printers() const override { return installed; }
 
@@ -46,7 +49,10 @@ public:
         co_return dialogPrints;
     }
 
-    QWidget* createPreview(QByteArray, QWidget*) override { return nullptr; }
+    QWidget* createPreview(QByteArray pdf, QWidget* parent) override
+    {
+        return preview ? preview(std::move(pdf), parent) : nullptr;
+    }
 };
 
 }  // namespace tillora::test

@@ -13,6 +13,8 @@ QRgb noticeColor(NoticeTone tone)
         return 0xFFF5A800;
     case NoticeTone::neutral:
         return 0xFF3E4766;
+    case NoticeTone::info:
+        return 0xFF3D4EF5;
     case NoticeTone::plain:
         break;
     }

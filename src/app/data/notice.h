@@ -14,6 +14,7 @@ enum class NoticeTone {
     pending,  // 0xFFF5A800
     neutral,  // 0xFF3E4766
     plain,    // 0xFF0E1030, the theme's notice colour, for notices that carry no meaning
+    info,     // 0xFF3D4EF5, the primary blue: what happened instead of what was asked
 };
 
 QRgb noticeColor(NoticeTone tone);

@@ -12,6 +12,7 @@
 #include "ui/screens/home_screen.h"
 #include "ui/screens/not_available_screen.h"
 #include "ui/screens/printer_settings_screen.h"
+#include "ui/screens/receipt_designer_screen.h"
 #include "ui/widgets/material_icon.h"
 
 namespace tillora {
@@ -127,7 +128,10 @@ NavSections navSections()
                  QStringLiteral("Printer setup"), glyphs::print,
                  [](state::Container& container) -> QWidget* { return new PrinterSettingsScreen(container); },
                  key("admin.printers.index")),
-             pending(QStringLiteral("Receipt design"), glyphs::receipt, key("admin.settings.edit")),
+             entry(
+                 QStringLiteral("Receipt design"), glyphs::receipt,
+                 [](state::Container& container) -> QWidget* { return new ReceiptDesignerScreen(container); },
+                 key("admin.settings.edit")),
              entry(
                  QStringLiteral("Backup"), glyphs::backup,
                  [](state::Container& container) -> QWidget* { return new BackupScreen(container); },

@@ -37,6 +37,7 @@ TEST(NoticeHostTest, ANoticeShowsInItsToneAndGoesAfterItsDuration)
         {NoticeTone::pending, 0xFFF5A800},
         {NoticeTone::neutral, 0xFF3E4766},
         {NoticeTone::plain, 0xFF0E1030},
+        {NoticeTone::info, 0xFF3D4EF5},
     };
     ManualClock clock;
     OverlayHost host;
