@@ -304,9 +304,9 @@ QWidget* ReceiptDesignerScreen::buildPreviewArea()
 
     auto* segments = new QHBoxLayout;
     segments->setSpacing(8);
-    billSegment_ = new TiloPill(QString(), true, [this] { setKitchenView(false); }, glyphIcon(glyphs::receipt, Qt::white));
+    billSegment_ = new TiloPill(QString(), true, [this] { setKitchenView(false); }, glyphIcon(glyphs::receipt, Qt::black));
     kitchenSegment_ =
-        new TiloPill(QString(), false, [this] { setKitchenView(true); }, glyphIcon(glyphs::kitchen, Qt::white));
+        new TiloPill(QString(), false, [this] { setKitchenView(true); }, glyphIcon(glyphs::kitchen, Qt::black));
     billSegment_->setObjectName(QStringLiteral("receipt_designer_bill_segment"));
     kitchenSegment_->setObjectName(QStringLiteral("receipt_designer_kitchen_segment"));
     segments->addStretch(1);

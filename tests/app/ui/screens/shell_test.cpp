@@ -24,6 +24,7 @@
 #include "ui/screens/home_screen.h"
 #include "ui/screens/not_available_screen.h"
 #include "ui/screens/printer_settings_screen.h"
+#include "ui/screens/receipt_designer_screen.h"
 #include "ui/screens/shell_drawer.h"
 #include "ui/screens/shell_scope.h"
 #include "ui/screens/shell_side_nav.h"
@@ -208,6 +209,20 @@ TEST_F(ShellTest, PrinterSetupOpensThePrintersScreenOnlyForAUserWithTheRight)
     permissionsChanged(QSet<QString>(without.begin(), without.end()));
     EXPECT_FALSE(navLabels().contains(QStringLiteral("Printer setup")));
     EXPECT_EQ(selected(), QStringLiteral("Home"));
+}
+
+TEST_F(ShellTest, ReceiptDesignOpensTheDesignerForAUserWhoMayEditSettings)
+{
+    QStringList with = kCashierKeys;
+    with << QStringLiteral("admin.settings.edit");
+    open();
+    permissionsChanged(QSet<QString>(with.begin(), with.end()));
+    tapNav("Receipt design");
+    EXPECT_EQ(selected(), QStringLiteral("Receipt design"));
+    EXPECT_TRUE(qobject_cast<ReceiptDesignerScreen*>(shell->page()));
+
+    permissionsChanged(QSet<QString>(kCashierKeys.begin(), kCashierKeys.end()));
+    EXPECT_FALSE(navLabels().contains(QStringLiteral("Receipt design")));
 }
 
 TEST_F(ShellTest, TheAppBarActionsStandInTheirOrder)
