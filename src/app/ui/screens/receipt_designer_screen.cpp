@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -44,6 +45,9 @@ namespace {
 constexpr int kPanelWidth = 380;
 constexpr QRgb kPreviewBackground = 0xFFF3F0EA;
 constexpr qint64 kPreviewDots = 576;
+// The pane fits the page to its width: about twice the roll's own width
+// reads like the paper.
+constexpr int kPaneWidth = 460;
 const QString kInherit = QStringLiteral("inherit");
 
 QLabel* caption(QVBoxLayout* column)
@@ -422,7 +426,12 @@ QCoro::Task<> ReceiptDesignerScreen::buildPreview(QPointer<ReceiptDesignerScreen
     if (self->pane_) {
         self->pane_->setObjectName(QStringLiteral("receipt_designer_pane"));
         auto* stack = static_cast<QGridLayout*>(self->paneHolder_->layout());
-        stack->addWidget(self->pane_, 0, 0);
+        self->pane_->setMaximumWidth(kPaneWidth);
+        // A page fitted to the width can need the scroll bar only without
+        // it; kept, the pane never flips between the two.
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(self->pane_))
+            area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        stack->addWidget(self->pane_, 0, 0, Qt::AlignHCenter);
         self->pane_->show();
     }
     self->spinner_->hide();
@@ -522,6 +531,13 @@ void ReceiptDesignerScreen::retranslate()
     const AppLocalizations l10n = l10nOf(this);
     for (const auto& apply : captions_)
         apply(l10n);
+}
+
+void ReceiptDesignerScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Made before it had a window: its language is known only now.
+    retranslate();
 }
 
 void ReceiptDesignerScreen::changeEvent(QEvent* event)

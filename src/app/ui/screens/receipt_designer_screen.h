@@ -83,6 +83,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     static QCoro::Task<> loadBusiness(QPointer<ReceiptDesignerScreen> self);

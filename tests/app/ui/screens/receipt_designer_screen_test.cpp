@@ -100,6 +100,10 @@ protected:
     }
     void TearDown() override
     {
+        // The business requests end with the test: their replies keep timers
+        // on its clock.
+        if (screen)
+            EXPECT_TRUE(test::waitUntil([&] { return screen->isBusinessSettled(); }));
         delete screen;
         FormFixture::TearDown();
         Diagnostics::resetForTesting();
@@ -117,6 +121,7 @@ protected:
     {
         screen = new ReceiptDesignerScreen(*container);
         pageLayout->insertWidget(0, screen, 1);
+        pageLayout->setStretch(pageLayout->count() - 1, 0);
         QApplication::processEvents();
         return screen;
     }
@@ -193,10 +198,14 @@ protected:
 TEST_F(ReceiptDesignerTest, TheControlsWaitForTheStoredDesignAndAChangeKeepsEveryOtherStoredValue)
 {
     storeDesign(storedDesign());
-    open();
+    screen = new ReceiptDesignerScreen(*container);
+    pageLayout->insertWidget(0, screen, 1);
     // The holder has not read the file yet: nothing may write the defaults.
     EXPECT_FALSE(screen->controls()->isEnabled());
+    tap(screen->boldCard()->toggle());
     ASSERT_TRUE(test::waitUntil([&] { return screen->controls()->isEnabled(); }));
+    EXPECT_TRUE(screen->boldCard()->isOn());
+    EXPECT_TRUE(sameDesign(designFile().value_or(Json()), storedDesign().toJson()));
     EXPECT_EQ(screen->headerNoteField()->text(), QStringLiteral("Open 9-5"));
     EXPECT_EQ(screen->footerNoteField()->text(), QStringLiteral("Come again"));
     EXPECT_EQ(screen->fontChoices()->selected(), QStringLiteral("tajawal"));
@@ -313,7 +322,8 @@ TEST_F(ReceiptDesignerTest, ThePreviewFollowsEachChangeAndTheView)
     EXPECT_FALSE(screen->billHeading()->isActive());
     const QString ticket = previewText();
     EXPECT_TRUE(screen->previewKey().endsWith(u"|en|true"));
-    for (const char* line : {"ORD-SAMPLE", "Chicken Shawarma", "French Fries", "Orange Juice", "Kitchen", "07"})
+    // The station heading prints in capitals.
+    for (const char* line : {"ORD-SAMPLE", "Chicken Shawarma", "French Fries", "Orange Juice", "KITCHEN", "#07"})
         EXPECT_TRUE(ticket.contains(QString::fromLatin1(line))) << line << "\n" << ticket.toStdString();
     EXPECT_FALSE(ticket.contains(u"Latte"));
 
@@ -438,7 +448,7 @@ TEST_F(ReceiptDesignerTest, TheKitchenTicketTakesTheBranchNameAsItsStation)
     openSettled();
     tap(screen->kitchenSegment());
     const QString ticket = previewText();
-    EXPECT_TRUE(ticket.contains(u"Downtown")) << ticket.toStdString();
+    EXPECT_TRUE(ticket.contains(u"DOWNTOWN")) << ticket.toStdString();
     EXPECT_TRUE(ticket.contains(u"Dine-in"));
 }
 
@@ -550,11 +560,13 @@ TEST_F(ReceiptDesignerTest, Screenshots)
         ReceiptDesign design;
         design.taxInvoice = shot.taxInvoice;
         design.headerNote = QStringLiteral("+964 770 123 4567");
-        storeDesign(design);
+        test::runTask(container->notifier(receiptDesignProvider)->update(design));
         setLanguage(QString::fromLatin1(shot.language));
         openSettled();
-        if (shot.kitchen)
+        if (shot.kitchen) {
             tap(screen->kitchenSegment());
+            QTest::qWait(250);  // the segments' fade
+        }
         settle();
         EXPECT_TRUE(screen->previewKey().contains(u'|' + QString::fromLatin1(shot.language) + u'|'));
         const QString text = test::PdfReadBack(screen->previewPdf()).text();
@@ -562,7 +574,10 @@ TEST_F(ReceiptDesignerTest, Screenshots)
             EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
         ASSERT_NE(screen->previewPane(), nullptr);
         // The pane draws its pages off the event loop.
-        EXPECT_TRUE(test::waitUntil([&] { return test::hasInkDarkPixels(screen->previewPane()->grab().toImage()); }));
+        EXPECT_TRUE(test::waitUntil([&] {
+            const QImage pane = screen->previewPane()->grab().toImage();
+            return test::hasInkDarkPixels(pane.copy(pane.width() / 4, pane.height() / 4, pane.width() / 2, pane.height() / 2));
+        }));
         shoot(QString::fromLatin1(shot.name));
         delete screen;
     }
