@@ -311,7 +311,12 @@ TEST_F(PosCommandsTest, APaymentReloadsTheThreeListsAndASubmitTheTwoTabs)
     test::runTask(controller()->payOrder(order["id"].get<qint64>(), std::nullopt, std::nullopt, "full", cash(19), false));
     for (const char* path : {"/api/v1/orders/active", "/api/v1/orders/upcoming", "/api/v1/orders"})
         EXPECT_TRUE(test::waitUntil([&] { return loadsOf(path) == 1; })) << path;
-    EXPECT_EQ(container->read(posActiveOrdersProvider).dataOrNull()->orders[0]["payment_status"]["id"], "paid");
+    // The request is seen before its answer is read: wait for the answer.
+    EXPECT_TRUE(test::waitUntil([&] {
+        const auto value = container->read(posActiveOrdersProvider);
+        const auto* tab = value.dataOrNull();
+        return tab && !tab->orders.empty() && tab->orders[0]["payment_status"]["id"] == "paid";
+    })) << "the reloaded active tab shows the order paid";
 
     cloud.clearRequests();
     controller()->reloadOrderLists();
