@@ -64,9 +64,9 @@ Json sizeOption()
 {
     return {{"id", 100},
             {"name", "Size"},
-            {"required", true},
+            {"is_required", true},
             {"values", Json::array({{{"id", 1001}, {"label", "Regular"}, {"price", 0}},
-                                    {{"id", 1002}, {"label", "Large"}, {"price", {{"amount", 1.5}}}}})}};
+                                    {{"id", 1002}, {"label", "Large"}, {"price", {{"amount", 1.5}, {"formatted", "$1.50"}}}}})}};
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ Json& viewer(CloudState& state)
             {"products",
              Json::array({{{"id", 1},
                            {"name", "Classic Burger"},
-                           {"category_id", 10},
+                           {"category_ids", Json::array({10})},
                            {"price", 9.5},
                            {"thumbnail", "/photos/classic.jpg"},
                            {"options", Json::array({sizeOption(),
@@ -104,15 +104,15 @@ Json& viewer(CloudState& state)
                            {"taxes", Json::array()}},
                           {{"id", 2},
                            {"name", "Lemonade"},
-                           {"category_id", 20},
+                           {"category_ids", Json::array({20})},
                            {"price", 3.0},
                            {"thumbnail", "/photos/missing.png"},
                            {"options", Json::array({sizeOption()})}},
-                          {{"id", 3}, {"name", "Water"}, {"category_id", 20}, {"price", 1.0}, {"thumbnail", nullptr}},
+                          {{"id", 3}, {"name", "Water"}, {"category_ids", Json::array({20})}, {"price", 1.0}, {"thumbnail", nullptr}},
                           {{"id", 4},
                            {"name", R"({"en":"Falafel Wrap","ar":"لفافة فلافل"})"},
-                           {"category_id", 12},
-                           {"selling_price", {{"amount", 4.25}}},
+                           {"category_ids", Json::array({12})},
+                           {"selling_price", {{"amount", 4.25}, {"formatted", "$4.25"}, {"currency", "USD"}, {"precision", 2}}},
                            {"thumbnail", nullptr}}})},
             {"tables", Json::array({{{"id", 1}, {"name", "T1"}, {"branch_id", 1}, {"status", "available"}},
                                     {{"id", 2}, {"name", "H1"}, {"branch_id", 2}, {"status", "available"}}})},

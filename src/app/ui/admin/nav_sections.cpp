@@ -11,6 +11,7 @@
 #include "ui/screens/conflicts_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/not_available_screen.h"
+#include "ui/screens/pos_screen.h"
 #include "ui/screens/printer_settings_screen.h"
 #include "ui/screens/receipt_designer_screen.h"
 #include "ui/widgets/material_icon.h"
@@ -69,7 +70,10 @@ NavSections navSections()
         {QStringLiteral("Home"), {home}},
         {QStringLiteral("Sell"),
          {
-             pending(QStringLiteral("Register"), glyphs::pointOfSale, key("admin.pos.index")),
+             entry(
+                 QStringLiteral("Register"), glyphs::pointOfSale,
+                 [](state::Container& container) -> QWidget* { return new PosScreen(container); },
+                 key("admin.pos.index")),
              pending(QStringLiteral("Orders"), glyphs::receiptLong, key("admin.orders.index")),
          }},
         {QStringLiteral("Catalog"),

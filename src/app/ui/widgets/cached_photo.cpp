@@ -8,6 +8,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPainter>
+#include <QPainterPath>
 
 #include "data/pos/photo_cache.h"
 
@@ -102,6 +103,12 @@ void CachedPhoto::resizeEvent(QResizeEvent* event)
         placeholder_->setGeometry(rect());
 }
 
+void CachedPhoto::setCornerRadius(double radius)
+{
+    cornerRadius_ = radius;
+    update();
+}
+
 void CachedPhoto::paintEvent(QPaintEvent*)
 {
     if (image_.isNull() || width() <= 0 || height() <= 0)
@@ -112,6 +119,12 @@ void CachedPhoto::paintEvent(QPaintEvent*)
     const QRectF source(QPointF((image_.width() - shown.width()) / 2, (image_.height() - shown.height()) / 2), shown);
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (cornerRadius_ > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+        painter.setClipPath(shape);
+    }
     painter.drawImage(QRectF(rect()), image_, source);
 }
 

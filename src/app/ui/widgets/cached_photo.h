@@ -25,6 +25,9 @@ public:
 
     const QString& url() const { return url_; }
     Source source() const { return source_; }
+    // Rounds the picture's corners (0, the default: square).
+    void setCornerRadius(double radius);
+
     // True until the picture, or the placeholder for good, is decided.
     bool isLoading() const { return loading_; }
 
@@ -47,6 +50,7 @@ private:
     QImage image_;
     Source source_ = Source::placeholder;
     bool loading_ = false;
+    double cornerRadius_ = 0;
 };
 
 }  // namespace tillora

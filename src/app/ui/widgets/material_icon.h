@@ -12,6 +12,7 @@ namespace tillora {
 // their code points, under the names the font gives them.
 namespace glyphs {
 inline constexpr char16_t add = 0xe145;
+inline constexpr char16_t addShoppingCart = 0xe854;
 inline constexpr char16_t adminPanelSettings = 0xef3d;
 inline constexpr char16_t arrowBack = 0xe5c4;
 inline constexpr char16_t backup = 0xe864;
@@ -38,6 +39,7 @@ inline constexpr char16_t edit = 0xe3c9;
 inline constexpr char16_t editNote = 0xe745;
 inline constexpr char16_t egg = 0xeacc;
 inline constexpr char16_t errorOutline = 0xe001;
+inline constexpr char16_t folder = 0xe2c7;
 inline constexpr char16_t fullscreen = 0xe5d0;
 inline constexpr char16_t fullscreenExit = 0xe5d1;
 inline constexpr char16_t gridView = 0xe9b0;

@@ -45,6 +45,11 @@ void SvgImage::setImageHeight(int height)
     resizeToImage();
 }
 
+bool SvgImage::hasImage() const
+{
+    return !raster_.isNull() || renderer_->isValid();
+}
+
 void SvgImage::resizeToImage()
 {
     QSizeF natural = raster_.isNull() ? QSizeF(renderer_->defaultSize()) : QSizeF(raster_.size());

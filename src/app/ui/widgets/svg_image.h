@@ -25,6 +25,8 @@ public:
     void setImageHeight(int height);
     int imageHeight() const { return height_; }
     bool isVector() const { return raster_.isNull(); }
+    // Something loaded that it can draw.
+    bool hasImage() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

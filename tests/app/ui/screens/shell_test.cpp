@@ -14,6 +14,7 @@
 #include "data/lock_pin.h"
 #include "data/lock_store.h"
 #include "data/platform_messenger.h"
+#include "data/pos/pos_controller.h"
 #include "data/saved_users_store.h"
 #include "data/sync/auth_token.h"
 #include "data/user_permissions.h"
@@ -23,6 +24,7 @@
 #include "ui/admin/nav_permission_filter.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/not_available_screen.h"
+#include "ui/screens/pos_screen.h"
 #include "ui/screens/printer_settings_screen.h"
 #include "ui/screens/receipt_designer_screen.h"
 #include "ui/screens/shell_drawer.h"
@@ -47,6 +49,17 @@ QWidget* marker(const char* name)
     return widget;
 }
 
+// A register offline with nothing cached: it reaches no cloud.
+class UncachedOfflineRegister : public PosController {
+public:
+    QCoro::Task<PosState> build(state::Ref) override
+    {
+        PosState state;
+        state.offline = true;
+        co_return state;
+    }
+};
+
 class ShellTest : public test::ScreenFixture {
 protected:
     void SetUp() override
@@ -55,6 +68,7 @@ protected:
         container = std::make_unique<state::Container>(std::vector<state::Override>{
             initialTenantSlugProvider.overrideWithValue(QStringLiteral("demo")),
             initialSelectedBranchProvider.overrideWithValue(qint64(3)),
+            posControllerProvider.overrideWith([] { return std::make_shared<UncachedOfflineRegister>(); }),
         });
         container->notifier(authIdentifierProvider)->set(QStringLiteral("sara"));
         container->notifier(authTokenProvider)->set(QStringLiteral("token-1"), QStringLiteral("Sara N."));
@@ -266,6 +280,9 @@ TEST_F(ShellTest, OnlyTheRegistersPagesAreGatedByTheCashSession)
     tapNav("Register");
     EXPECT_EQ(gated, 1);
     EXPECT_EQ(shell->page()->objectName(), QStringLiteral("session_gate"));
+    auto* screen = shell->page()->findChild<PosScreen*>();
+    ASSERT_TRUE(screen) << "the Register entry opens the register";
+    EXPECT_TRUE(test::waitUntil([&] { return screen->view() == PosScreen::View::offlinePanel; }));
     tapNav("Orders");
     EXPECT_EQ(gated, 1);
     EXPECT_NE(shell->page()->objectName(), QStringLiteral("session_gate"));
@@ -347,6 +364,7 @@ TEST_F(ShellTest, TheGoToRegisterSignalShowsTheRegisterWhenPermittedElseHome)
     container->notifier(goToPosProvider)->request();
     settle();
     EXPECT_EQ(selected(), QStringLiteral("Register"));
+    EXPECT_TRUE(shell->page()->findChild<PosScreen*>()) << "the register's screen, inside the session gate";
 
     permissionsChanged(QSet<QString>{QStringLiteral("admin.orders.index")});
     tapNav("Orders");

@@ -1,0 +1,94 @@
+#include "ui/pos/category_button.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "data/l10n/app_localizations.h"
+#include "ui/theme_colors.h"
+#include "ui/tillora_type.h"
+#include "ui/widgets/cached_photo.h"
+#include "ui/widgets/clamped_text.h"
+#include "ui/widgets/material_icon.h"
+
+namespace tillora {
+
+namespace {
+constexpr int kLogoSize = 24;
+constexpr int kMinHeight = 48;
+constexpr int kMaxNameWidth = 180;
+}  // namespace
+
+CategoryButton::CategoryButton(Json category, const AppLocalizations& l10n, QWidget* parent)
+    : QWidget(parent), category_(std::move(category)), name_(new ClampedText(2))
+{
+    setObjectName(QStringLiteral("category_button_") + jsonText(jsonMember(category_, "id")));
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(12, 6, 14, 6);
+    row->setSpacing(8);
+
+    const Json& logo = jsonMember(category_, "logo");
+    const QString url = logo.is_string() ? fromUtf8(logo.get<std::string>()) : QString();
+    if (!url.isEmpty()) {
+        logo_ = new CachedPhoto(url, glyphLabel(glyphs::folder, kLogoSize, colors::color(colors::primary)));
+        logo_->setObjectName(QStringLiteral("category_logo"));
+        logo_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        logo_->setFixedSize(kLogoSize, kLogoSize);
+        logo_->setCornerRadius(6);
+        row->addWidget(logo_, 0, Qt::AlignVCenter);
+    } else {
+        QLabel* icon = glyphLabel(glyphs::folder, kLogoSize, colors::color(colors::primary));
+        icon->setObjectName(QStringLiteral("category_folder_icon"));
+        icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+        row->addWidget(icon, 0, Qt::AlignVCenter);
+    }
+    name_->setObjectName(QStringLiteral("category_name"));
+    name_->setText(l10n.name(jsonText(jsonMember(category_, "name"))));
+    TilloraType::text({.color = colors::color(colors::ink), .size = 14, .weight = 500}).applyTo(name_);
+    row->addWidget(name_, 1, Qt::AlignVCenter);
+}
+
+QString CategoryButton::nameText() const
+{
+    return name_->text();
+}
+
+QSize CategoryButton::sizeHint() const
+{
+    const int textWidth = std::min(kMaxNameWidth, name_->sizeHint().width());
+    const int height = std::max(kMinHeight, name_->heightForWidth(textWidth) + 12);
+    return QSize(12 + kLogoSize + 8 + textWidth + 14, height);
+}
+
+QSize CategoryButton::minimumSizeHint() const
+{
+    return QSize(12 + kLogoSize + 8 + 40 + 14, kMinHeight);
+}
+
+void CategoryButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colors::color(colors::outlineVariant), 1));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+}
+
+void CategoryButton::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+void CategoryButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool tap = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    event->accept();
+    if (tap)
+        emit tapped();
+}
+
+}  // namespace tillora

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include <QWidget>
+
+#include "json/json.h"
+
+namespace tillora {
+
+class ProductTile;
+
+// The grid's columns for the width it has and the text scale: as many
+// 142-wide tiles (wider by the scale, up to 1.5) with 8 between them as fit,
+// 1 to 4.
+int productGridColumns(double width, double textScale);
+// A tile's height: 118 without pictures, 184 with, grown by the text scale
+// up to 2.
+int productTileHeight(double textScale, bool withPictures);
+// How much larger the widget's text is drawn than the theme's body text.
+double textScaleOf(const QWidget* widget);
+
+// The products of the menu area as a grid of tiles, 8 apart. Tiles are made
+// only when their row comes into view (`showRows`), and kept once made.
+class ProductGrid : public QWidget {
+    Q_OBJECT
+public:
+    using MakeTile = std::function<ProductTile*(const Json& product, QWidget* parent)>;
+
+    ProductGrid(std::vector<Json> products, bool withPictures, MakeTile makeTile, QWidget* parent = nullptr);
+
+    // Lays the grid out for `width` and the widget's text scale.
+    void layOut(int width);
+    // Makes the tiles of every row that meets [top, bottom) of the grid.
+    void showRows(int top, int bottom);
+
+    int columns() const { return columns_; }
+    int tileHeight() const { return tileHeight_; }
+    int tileWidth() const { return tileWidth_; }
+    bool withPictures() const { return withPictures_; }
+    std::size_t productCount() const { return products_.size(); }
+    // The tiles made so far, in product order (null where none is made yet).
+    std::vector<ProductTile*> builtTiles() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void place(std::size_t index);
+
+    std::vector<Json> products_;
+    bool withPictures_;
+    MakeTile makeTile_;
+    std::vector<ProductTile*> tiles_;
+    int width_ = 0;
+    int columns_ = 1;
+    int tileWidth_ = 0;
+    int tileHeight_ = 0;
+    int shownTop_ = 0;
+    int shownBottom_ = 0;
+};
+
+}  // namespace tillora
