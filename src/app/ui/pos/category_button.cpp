@@ -57,9 +57,12 @@ QString CategoryButton::nameText() const
 
 QSize CategoryButton::sizeHint() const
 {
+    // The row as its layout asks for it, the name on one line up to a
+    // width, then wrapped on two.
     const int textWidth = std::min(kMaxNameWidth, name_->sizeHint().width());
+    const int chrome = layout()->sizeHint().width() - name_->sizeHint().width();
     const int height = std::max(kMinHeight, name_->heightForWidth(textWidth) + 12);
-    return QSize(12 + kLogoSize + 8 + textWidth + 14, height);
+    return QSize(chrome + textWidth + 2, height);
 }
 
 QSize CategoryButton::minimumSizeHint() const

@@ -233,7 +233,7 @@ void MenuPanel::redraw()
 
     const state::AsyncValue<Json>& menu = container_.read(posMenuProvider);
     const Json* loaded = menu.valueOrNull();
-    if (!loaded && menu.isError()) {
+    if (menu.isError()) {
         showMessage(registerErrorText(menu.error(), QStringLiteral("register menu")));
         return;
     }
@@ -332,7 +332,8 @@ void MenuPanel::layOutGrid()
 {
     if (!grid_)
         return;
-    grid_->layOut(area_->viewport()->width());
+    // The panel's text is the platform's; the grid's own may be styled.
+    grid_->layOut(area_->viewport()->width(), textScaleOf(this));
     content_->layout()->activate();
     showVisibleRows();
 }

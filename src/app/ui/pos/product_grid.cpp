@@ -45,12 +45,10 @@ ProductGrid::ProductGrid(std::vector<Json> products, bool withPictures, MakeTile
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
-void ProductGrid::layOut(int width)
+void ProductGrid::layOut(int width, double textScale)
 {
-    width_ = width;
-    const double scale = textScaleOf(this);
-    columns_ = productGridColumns(width, scale);
-    tileHeight_ = productTileHeight(scale, withPictures_);
+    columns_ = productGridColumns(width, textScale);
+    tileHeight_ = productTileHeight(textScale, withPictures_);
     tileWidth_ = std::max(1, (width - kGap * (columns_ - 1)) / columns_);
     const int rows = int((products_.size() + columns_ - 1) / columns_);
     setFixedHeight(rows == 0 ? 0 : rows * tileHeight_ + (rows - 1) * kGap);
@@ -102,14 +100,6 @@ std::vector<ProductTile*> ProductGrid::builtTiles() const
 QSize ProductGrid::sizeHint() const
 {
     return QSize(width(), height());
-}
-
-void ProductGrid::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    // A larger text makes larger tiles.
-    if (event->type() == QEvent::FontChange && width_ > 0)
-        layOut(width_);
 }
 
 void ProductGrid::mousePressEvent(QMouseEvent* event)

@@ -30,8 +30,8 @@ public:
 
     ProductGrid(std::vector<Json> products, bool withPictures, MakeTile makeTile, QWidget* parent = nullptr);
 
-    // Lays the grid out for `width` and the widget's text scale.
-    void layOut(int width);
+    // Lays the grid out for `width` and the text scale.
+    void layOut(int width, double textScale);
     // Makes the tiles of every row that meets [top, bottom) of the grid.
     void showRows(int top, int bottom);
 
@@ -47,7 +47,6 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void place(std::size_t index);
@@ -56,7 +55,6 @@ private:
     bool withPictures_;
     MakeTile makeTile_;
     std::vector<ProductTile*> tiles_;
-    int width_ = 0;
     int columns_ = 1;
     int tileWidth_ = 0;
     int tileHeight_ = 0;

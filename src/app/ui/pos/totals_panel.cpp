@@ -58,8 +58,6 @@ TotalsPanel::TotalsPanel(QWidget* parent)
     for (QLabel* value : {items_, total_}) {
         TilloraType::text({.color = colors::color(colors::ink), .size = 15, .weight = 600}).applyTo(value);
         value->setAlignment(Qt::AlignTrailing | Qt::AlignVCenter);
-        // Amounts read left to right in either language.
-        value->setLayoutDirection(Qt::LeftToRight);
     }
     rows->addWidget(itemsLabel_, 1, 0);
     rows->addWidget(items_, 1, 1);

@@ -137,9 +137,9 @@ PosScreen::PosScreen(state::Container& container, QWidget* parent)
     failure_->setTextFormat(Qt::PlainText);
     failure_->setWordWrap(true);
     failure_->setAlignment(Qt::AlignCenter);
-    failure_->setMaximumWidth(520);
+    failure_->setContentsMargins(24, 0, 24, 0);
     TilloraType::text({.color = colors::color(colors::ink), .size = 16}).applyTo(failure_);
-    failedColumn->addWidget(failure_, 0, Qt::AlignHCenter);
+    failedColumn->addWidget(failure_);
     failedColumn->addSpacing(16);
     retry_->setObjectName(QStringLiteral("pos_retry"));
     retry_->setIcon(glyphIcon(glyphs::refresh, Qt::white));

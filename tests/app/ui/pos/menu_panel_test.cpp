@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
 
 #include "app/ui/pos/register_screen_fixture.h"
@@ -211,6 +212,24 @@ TEST_F(MenuPanelTest, ASwipeGoesUpOnlyWhenFastAndInTheReadingDirection)
     EXPECT_TRUE(menu()->path().empty()) << "at the top there is nothing to go up to, and no folder opens";
 }
 
+TEST_F(MenuPanelTest, TilesAreMadeAsTheirRowsScrollIntoView)
+{
+    Json products = Json::array();
+    for (int id = 1; id <= 120; ++id)
+        products.push_back({{"id", id}, {"name", "Dish " + std::to_string(id)}, {"price", 2}});
+    serveMenu(Json::array(), products);
+    openScreen();
+    menuShown();
+    EXPECT_TRUE(tile(1));
+    EXPECT_FALSE(tile(120)) << "the last row is far below the window";
+    QScrollBar* bar = menu()->menuArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    ASSERT_TRUE(tile(120));
+    EXPECT_TRUE(tile(1)) << "made once, kept";
+    EXPECT_EQ(tile(120)->priceText(), QStringLiteral("USD 2.00"));
+}
+
 TEST_F(MenuPanelTest, TheGridFitsColumnsToItsWidthAndGrowsWithTheText)
 {
     struct Case {
@@ -343,8 +362,9 @@ TEST_F(MenuPanelTest, ComingBackToTheForegroundLoadsSettingsMenuAndCartAgain)
     openScreen();
     menuShown();
     openFolder("Drinks");
-    // The settings are read by whoever shows them; the menu keeps them fresh.
-    (void)container->read(appSettingsProvider);
+    // The settings are watched by whoever shows them; the menu keeps them fresh.
+    const state::Subscription settings =
+        container->listen(appSettingsProvider, [](const state::AsyncValue<Json>*, const state::AsyncValue<Json>&) {});
     ASSERT_TRUE(test::waitUntil([&] { return !container->read(appSettingsProvider).isLoading(); }));
     cloud.clearRequests();
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);

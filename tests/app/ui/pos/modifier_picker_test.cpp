@@ -134,10 +134,16 @@ TEST_F(RegisterModifierTest, APickedChoiceBecomesTheLinesOptionsAndADismissedPic
     shoot(QStringLiteral("register_modifier_picker_en"));
     picker->addButton()->click();
     ASSERT_TRUE(test::waitUntil([&] { return !state().items().empty(); }));
-    EXPECT_EQ(state().items()[0]["options"], Json({{"100", 1002}})) << state().items()[0].dump();
     EXPECT_EQ(burger->quantity(), 1);
+    clock.advance(250ms);
+    const QString items = QStringLiteral("/api/v1/cart/%1/items").arg(controller()->cartToken());
+    ASSERT_TRUE(test::waitUntil([&] { return !cloud.requestsTo(QStringLiteral("POST"), items).isEmpty(); }));
+    EXPECT_EQ(QString::fromUtf8(cloud.requestsTo(QStringLiteral("POST"), items).front().body),
+              QStringLiteral(R"({"product_id":1,"qty":1,"options":{"100":1002}})"))
+        << "the choice is the line's options";
 
     setLanguage(QStringLiteral("ar"));
+    menu()->goHome();
     menu()->openFolder(cloud::viewer_state::viewer(cloud.state())["categories"][0]);
     QApplication::processEvents();
     tap(tile(1));
