@@ -100,6 +100,13 @@ void Breadcrumb::setPath(const QStringList& names, const AppLocalizations& l10n)
     crumbsRow_->addStretch(1);
     if (names.isEmpty())
         current_.clear();
+    // The old crumbs may hold the button whose tap led here: they go on the
+    // next turn, with this widget at the latest.
+    if (QWidget* old = trail_->takeWidget()) {
+        old->hide();
+        old->setParent(this);
+        old->deleteLater();
+    }
     trail_->setWidget(crumbs);
     // The current folder stays in view. Scroll values follow the reading
     // direction, so the trail's end is the maximum in either.

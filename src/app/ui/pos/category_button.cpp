@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "data/l10n/app_localizations.h"
@@ -21,10 +20,9 @@ constexpr int kMaxNameWidth = 180;
 }  // namespace
 
 CategoryButton::CategoryButton(Json category, const AppLocalizations& l10n, QWidget* parent)
-    : QWidget(parent), category_(std::move(category)), name_(new ClampedText(2))
+    : TapTarget(parent), category_(std::move(category)), name_(new ClampedText(2))
 {
     setObjectName(QStringLiteral("category_button_") + jsonText(jsonMember(category_, "id")));
-    setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(12, 6, 14, 6);
     row->setSpacing(8);
@@ -77,21 +75,6 @@ void CategoryButton::paintEvent(QPaintEvent*)
     painter.setPen(QPen(colors::color(colors::outlineVariant), 1));
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-}
-
-void CategoryButton::mousePressEvent(QMouseEvent* event)
-{
-    pressed_ = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void CategoryButton::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool tap = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    event->accept();
-    if (tap)
-        emit tapped();
 }
 
 }  // namespace tillora

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QWidget>
-
 #include "json/json.h"
+#include "ui/widgets/tap_target.h"
 
 namespace tillora {
 
@@ -12,7 +11,7 @@ class ClampedText;
 
 // A folder of the register's menu: its logo (or a folder icon) and its name
 // on at most two lines. A tap emits `tapped`.
-class CategoryButton : public QWidget {
+class CategoryButton : public TapTarget {
     Q_OBJECT
 public:
     CategoryButton(Json category, const AppLocalizations& l10n, QWidget* parent = nullptr);
@@ -25,19 +24,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-signals:
-    void tapped();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     Json category_;
     CachedPhoto* logo_ = nullptr;
     ClampedText* name_;
-    bool pressed_ = false;
 };
 
 }  // namespace tillora

@@ -216,9 +216,12 @@ void MenuPanel::redraw()
     }
 
     // The old content may hold the button whose tap led here: it goes on the
-    // next turn.
-    if (QWidget* old = area_->takeWidget())
+    // next turn, with the panel at the latest (its tiles watch the container).
+    if (QWidget* old = area_->takeWidget()) {
+        old->hide();
+        old->setParent(this);
         old->deleteLater();
+    }
     content_ = new MenuCanvas;
     content_->setAutoFillBackground(false);
     message_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -78,13 +77,12 @@ bool hasOptions(const Json& product)
 
 ProductTile::ProductTile(state::Container& container, Json product, const QString& priceText, bool showPicture,
                          const AppLocalizations& l10n, QWidget* parent)
-    : QWidget(parent),
+    : TapTarget(parent),
       product_(std::move(product)),
       name_(new ClampedText(2)),
       price_(new FittedPrice(priceText)),
       badge_(new QLabel)
 {
-    setCursor(Qt::PointingHandCursor);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(0);
@@ -188,21 +186,6 @@ void ProductTile::paintEvent(QPaintEvent*)
     painter.setPen(QPen(colors::color(inCart ? colors::primary : colors::outlineVariant), border));
     painter.setBrush(Qt::white);
     painter.drawPath(card);
-}
-
-void ProductTile::mousePressEvent(QMouseEvent* event)
-{
-    pressed_ = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void ProductTile::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool tap = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    event->accept();
-    if (tap)
-        emit tapped();
 }
 
 }  // namespace tillora

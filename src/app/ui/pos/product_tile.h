@@ -3,10 +3,10 @@
 #include <memory>
 
 #include <QPointer>
-#include <QWidget>
 
 #include "json/json.h"
 #include "state/state.h"
+#include "ui/widgets/tap_target.h"
 
 class QLabel;
 
@@ -20,7 +20,7 @@ class ClampedText;
 // pictures), name, price, an options mark and the in-cart badge. The border
 // and badge follow the product's own quantity in the cart and nothing else.
 // A tap anywhere on the card emits `tapped`.
-class ProductTile : public QWidget {
+class ProductTile : public TapTarget {
     Q_OBJECT
 public:
     ProductTile(state::Container& container, Json product, const QString& priceText, bool showPicture,
@@ -39,13 +39,8 @@ public:
     CachedPhoto* photo() const { return photo_; }
     bool showsPicture() const { return picture_ != nullptr; }
 
-signals:
-    void tapped();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void showQuantity(qint64 quantity);
@@ -53,7 +48,6 @@ private:
     Json product_;
     qint64 quantity_ = 0;
     int quantityChanges_ = 0;
-    bool pressed_ = false;
     QWidget* picture_ = nullptr;
     CachedPhoto* photo_ = nullptr;
     ClampedText* name_;
