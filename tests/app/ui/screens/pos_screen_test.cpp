@@ -40,26 +40,21 @@ protected:
         sale.checkout = Json{{"register_id", 1}};
         test::runTask(container->read(orderRepositoryProvider)->createSale(sale));
     }
-    // Working offline with the configuration cached: this build's offline
-    // start has no cache yet, so the test hands the register the state the
-    // offline selling start makes from it.
+    // Switches working offline on, as the app's switch does, and waits for
+    // the register built from its caches to sell offline.
     void goOffline()
     {
-        offline = state();
-        offline.offline = true;
         container->notifier(manualOfflineProvider)->toggle();
-        offlineAgain();
+        sellingOffline();
     }
-    // After a rebuild (a language change) this build's offline start has
-    // nothing cached again.
-    void offlineAgain()
+    void sellingOffline()
     {
-        ASSERT_TRUE(test::waitUntil([&] { return screen->view() == PosScreen::View::offlinePanel; }));
-        controller()->setPosState(offline);
-        QApplication::processEvents();
+        ASSERT_TRUE(test::waitUntil([&] {
+            const auto& value = container->read(posControllerProvider);
+            return value.isData() && value.valueOrNull()->offline && screen->view() == PosScreen::View::selling;
+        }));
         menuShown();
     }
-    PosState offline;
 };
 
 TEST_F(PosScreenTest, TheLayoutSplitsByTheSpaceItIsGiven)
@@ -173,13 +168,13 @@ TEST_F(PosScreenTest, OfflineTheBannerCountsQueuedSalesAndReconnectGoesBackOnlin
     QApplication::processEvents();
     shoot(QStringLiteral("register_offline_en"));
     setLanguage(QStringLiteral("ar"));
-    offlineAgain();
+    sellingOffline();
     menu()->openFolder(drinks);
     QApplication::processEvents();
     EXPECT_EQ(banner->queuedPill()->text(), QStringLiteral("2 في الانتظار"));
     shoot(QStringLiteral("register_offline_ar"));
     setLanguage(QStringLiteral("en"));
-    offlineAgain();
+    sellingOffline();
 
     cloud.clearRequests();
     banner->reconnectButton()->click();
