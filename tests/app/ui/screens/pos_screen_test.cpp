@@ -169,8 +169,10 @@ TEST_F(PosScreenTest, OfflineTheBannerCountsQueuedSalesAndReconnectGoesBackOnlin
     shoot(QStringLiteral("register_offline_en"));
     setLanguage(QStringLiteral("ar"));
     sellingOffline();
+    menu()->goHome();
     menu()->openFolder(drinks);
     QApplication::processEvents();
+    EXPECT_EQ(menu()->path().size(), 1u);
     EXPECT_EQ(banner->queuedPill()->text(), QStringLiteral("2 في الانتظار"));
     shoot(QStringLiteral("register_offline_ar"));
     setLanguage(QStringLiteral("en"));
