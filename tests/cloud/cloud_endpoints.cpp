@@ -22,6 +22,7 @@ void registerCloudEndpoints(CloudRoutes& routes)
     registerEdgeEndpoints(routes);
     registerKitchenEndpoints(routes);
     registerProductEndpoints(routes);
+    registerCategoryEndpoints(routes);
     registerResourceEndpoints(routes);  // last: areas with routes of their own come first
 }
 

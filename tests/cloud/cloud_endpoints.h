@@ -29,6 +29,8 @@ void registerEdgeEndpoints(CloudRoutes& routes);
 void registerKitchenEndpoints(CloudRoutes& routes);
 // GET "products": the back office's page of the sync area's products.
 void registerProductEndpoints(CloudRoutes& routes);
+// GET "categories/{id}"; the list with every translation is categoryListOr.
+void registerCategoryEndpoints(CloudRoutes& routes);
 // The back office's generic collections; after every area with routes of its
 // own, since the first match wins.
 void registerResourceEndpoints(CloudRoutes& routes);

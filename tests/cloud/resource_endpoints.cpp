@@ -12,6 +12,7 @@
 
 #include "cloud/cloud_endpoints.h"
 #include "cloud/edge_endpoints.h"
+#include "cloud/category_endpoints.h"
 #include "cloud/printer_store.h"
 #include "cloud/sync_endpoints.h"
 
@@ -617,6 +618,8 @@ void registerResourceEndpoints(CloudRoutes& routes)
         // An edge reads the table plan and the printers in a form of its own.
         if (path == u"tables" || path == u"printers")
             list = edgeReadOr(collection->path().c_str(), std::move(list));
+        if (path == u"categories")
+            list = categoryListOr(std::move(list));
         routes.api(QStringLiteral("GET"), path, std::move(list));
         routes.api(QStringLiteral("POST"), path,
                    signedIn([all, collection](CloudCall& call) { return collection->create(call, *all); }));

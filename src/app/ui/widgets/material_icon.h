@@ -11,6 +11,7 @@ namespace tillora {
 // Glyphs of the shipped icon font ("fonts/MaterialIcons-Regular.ttf") by
 // their code points, under the names the font gives them.
 namespace glyphs {
+inline constexpr char16_t accountTree = 0xe97a;
 inline constexpr char16_t add = 0xe145;
 inline constexpr char16_t addShoppingCart = 0xe854;
 inline constexpr char16_t adminPanelSettings = 0xef3d;
@@ -60,6 +61,7 @@ inline constexpr char16_t manageAccounts = 0xf02e;
 inline constexpr char16_t menu = 0xe5d2;
 inline constexpr char16_t menuOpen = 0xe9bd;
 inline constexpr char16_t militaryTech = 0xea3f;
+inline constexpr char16_t moreVert = 0xe5d4;
 inline constexpr char16_t payments = 0xef63;
 inline constexpr char16_t people = 0xe7fb;
 inline constexpr char16_t percent = 0xeb58;
@@ -75,6 +77,7 @@ inline constexpr char16_t restaurant = 0xe56c;
 inline constexpr char16_t restaurantMenu = 0xe561;
 inline constexpr char16_t save = 0xe161;
 inline constexpr char16_t search = 0xe8b6;
+inline constexpr char16_t searchOff = 0xea76;
 inline constexpr char16_t settings = 0xe8b8;
 inline constexpr char16_t settingsInputComponent = 0xe8c0;
 inline constexpr char16_t storage = 0xe1db;
