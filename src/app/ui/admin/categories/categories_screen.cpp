@@ -97,7 +97,7 @@ CategoriesScreen::CategoriesScreen(state::Container& container, QWidget* parent)
     add_->setCursor(Qt::PointingHandCursor);
     add_->hide();
     connect(add_, &QPushButton::clicked, this, [this] {
-        runDetached(_openEditor(this, container_.weak(), std::nullopt), QStringLiteral("categories:add"));
+        edit(std::nullopt);
     });
     titleRow->addWidget(title_);
     titleRow->addWidget(count_, 0, Qt::AlignVCenter);
@@ -141,7 +141,7 @@ CategoriesScreen::CategoriesScreen(state::Container& container, QWidget* parent)
         else if (!query_.trimmed().isEmpty())
             clearQuery();
         else
-            runDetached(_openEditor(this, container_.weak(), std::nullopt), QStringLiteral("categories:add"));
+            edit(std::nullopt);
     });
     messageLayout->addStretch(1);
     messageLayout->addWidget(messageIcon_, 0, Qt::AlignHCenter);
@@ -156,7 +156,6 @@ CategoriesScreen::CategoriesScreen(state::Container& container, QWidget* parent)
     connect(grid_->cardDelegate(), &CategoryCardDelegate::tapped, this, &CategoriesScreen::tapCard);
     connect(grid_->cardDelegate(), &CategoryCardDelegate::menuRequested, this,
             [this](int row, QRect) { openMenu(row); });
-    connect(grid_, &QListView::activated, this, [this](const QModelIndex& index) { tapCard(index.row()); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -292,7 +291,24 @@ void CategoriesScreen::tapCard(int row)
     const Category* card = grid_->cards()->card(row);
     if (!card || !mayEdit_)
         return;
-    runDetached(_openEditor(this, container_.weak(), card->row), QStringLiteral("categories:edit"));
+    edit(card->row);
+}
+
+void CategoriesScreen::edit(std::optional<Json> category)
+{
+    runDetached(editOnce(this, std::move(category)), QStringLiteral("categories:edit"));
+}
+
+QCoro::Task<> CategoriesScreen::editOnce(QPointer<CategoriesScreen> self, std::optional<Json> category)
+{
+    // A second tap while the first one's form is on its way opens nothing more.
+    if (!self || self->editing_)
+        co_return;
+    self->editing_ = true;
+    QCoro::Task<> editing = _openEditor(self.data(), self->container_.weak(), std::move(category));
+    co_await std::move(editing);
+    if (self)
+        self->editing_ = false;
 }
 
 void CategoriesScreen::openMenu(int row)
@@ -304,7 +320,7 @@ void CategoriesScreen::openMenu(int row)
     auto* menu = new CategoryMenu(mayEdit_, mayDestroy_, this);
     connect(menu, &CategoryMenu::editChosen, this, [this, row = chosen.row] {
         if (mayEdit_)
-            runDetached(_openEditor(this, container_.weak(), row), QStringLiteral("categories:edit"));
+            edit(row);
     });
     connect(menu, &CategoryMenu::deleteChosen, this, [this, chosen] {
         if (mayDestroy_)

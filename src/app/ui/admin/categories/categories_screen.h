@@ -53,6 +53,9 @@ protected:
 private:
     enum class Body { loading, failed, cards, empty };
 
+    // Opens the form for `category` (none: a new one), one at a time.
+    void edit(std::optional<Json> category);
+    static QCoro::Task<> editOnce(QPointer<CategoriesScreen> self, std::optional<Json> category);
     void showTree();
     void rebuildCards();
     void showCards();
@@ -68,6 +71,7 @@ private:
     bool mayCreate_ = false;
     bool mayEdit_ = false;
     bool mayDestroy_ = false;
+    bool editing_ = false;
     // The list the cards were built from, so an unchanged one builds nothing.
     std::shared_ptr<const std::vector<Json>> built_;
     std::vector<Category> cards_;

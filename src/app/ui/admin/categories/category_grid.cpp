@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QFontInfo>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -209,14 +210,10 @@ void CategoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     // The facts.
     if (!at.parent.isNull()) {
         const int glyph = int(std::lround(18 * s));
-        QRect icon = QStyle::visualRect(direction, at.parent, QRect(at.parent.left(), at.parent.top(), glyph,
-                                                                    at.parent.height()));
-        if (direction == Qt::RightToLeft)
-            icon = QRect(at.parent.right() - glyph + 1, at.parent.top(), glyph, at.parent.height());
+        const QRect icon = QStyle::visualRect(direction, at.parent,
+                                              QRect(at.parent.left(), at.parent.top(), glyph, at.parent.height()));
+        const QRect text = QStyle::visualRect(direction, at.parent, at.parent.adjusted(glyph + 4, 0, 0, 0));
         drawGlyph(painter, icon, glyphs::folder, 16 * s, colors::muted);
-        QRect text = at.parent.adjusted(glyph + 4, 0, 0, 0);
-        if (direction == Qt::RightToLeft)
-            text = at.parent.adjusted(0, 0, -(glyph + 4), 0);
         drawLine(painter, text, *card->parentName, textFont(base, 13 * s, 400), colors::muted, direction, direction);
     }
     if (!at.count.isNull()) {
@@ -256,6 +253,9 @@ bool CategoryCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
             return true;
         }
     }
+    // A double click is two taps already; it activates nothing more.
+    if (event->type() == QEvent::MouseButtonDblClick)
+        return true;
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
@@ -320,6 +320,17 @@ void CategoryGridView::relayout()
     setGridSize(geometry_.cell);
     doItemsLayout();
     viewport()->update();
+}
+
+void CategoryGridView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid()
+        && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)) {
+        emit delegate_->tapped(current.row());
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void CategoryGridView::resizeEvent(QResizeEvent* event)

@@ -54,6 +54,7 @@ public:
     void setGeometry(const CategoryGridGeometry& geometry) { geometry_ = geometry; }
     // The menu button stands on every card when either action is allowed.
     void setHasMenu(bool hasMenu) { hasMenu_ = hasMenu; }
+    bool hasMenu() const { return hasMenu_; }
 
     // The parts of a card in the cell `cell`, for painting and for clicks.
     struct Parts {
@@ -94,6 +95,8 @@ public:
     void relayout();
 
 protected:
+    // Enter or Space taps the current card.
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
