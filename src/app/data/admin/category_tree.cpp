@@ -74,7 +74,7 @@ std::optional<Json> _translations(const Json& category)
 QString _displayName(const AppLocalizations& l10n, const Json& category)
 {
     if (const std::optional<Json> names = _translations(category)) {
-        for (const std::string code : {toUtf8(l10n.lang()), std::string("en")}) {
+        for (const std::string& code : {toUtf8(l10n.lang()), std::string("en")}) {
             const auto found = names->find(code);
             if (found != names->end() && !found->is_null())
                 return valueText(*found);

@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 #include "async/detached_task.h"
-#include "data/remote/api_exception.h"
 #include "data/user_permissions.h"
+#include "ui/admin/list_failure_text.h"
 #include "ui/admin/resource_detail_screen.h"
 #include "ui/admin/resource_form_screen.h"
 #include "ui/localization.h"
@@ -98,19 +98,6 @@ QToolButton* iconButton(const char* name, char16_t glyph)
     button->setIcon(glyphIcon(glyph, colors::color(colors::ink)));
     button->setCursor(Qt::PointingHandCursor);
     return button;
-}
-
-bool isAccessRefused(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException& refused) {
-        return refused.statusCode() == 403;
-    } catch (...) {
-        // Any other failure (a reply of the wrong shape, a lost container)
-        // reads as the list that could not load; nothing is lost by it.
-        return false;
-    }
 }
 
 }  // namespace
@@ -364,8 +351,7 @@ void ResourceListScreen::showFailure(std::exception_ptr error)
     drawn_.reset();
     views_->setCurrentIndex(1);
     const AppLocalizations l10n = l10nOf(this);
-    failureText_->setText(l10n.t(isAccessRefused(error) ? QStringLiteral("You do not have access to this list.")
-                                                        : QStringLiteral("Could not load the list. Try again.")));
+    failureText_->setText(l10n.t(listFailureText(error)));
 }
 
 void ResourceListScreen::showPageBar(const Page<Json>* page)

@@ -20,6 +20,7 @@
 #include "http/url_path.h"
 #include "ui/admin/categories/category_grid.h"
 #include "ui/admin/categories/category_menu.h"
+#include "ui/admin/list_failure_text.h"
 #include "ui/admin/resource_catalogue.h"
 #include "ui/admin/resource_form_screen.h"
 #include "ui/app_keys.h"
@@ -37,19 +38,6 @@ namespace {
 
 constexpr int kPlaceholderTiles = 12;
 const QString kCategories = QStringLiteral("categories");
-
-bool isAccessRefused(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const ApiException& refused) {
-        return refused.statusCode() == 403;
-    } catch (...) {
-        // Any other failure (a lost link, a reply of the wrong shape) reads as
-        // the list that could not load; nothing is lost by it.
-        return false;
-    }
-}
 
 }  // namespace
 
@@ -262,8 +250,7 @@ void CategoriesScreen::showFailure()
     body_view_->setCurrentIndex(1);
     messageIcon_->setPixmap(glyphIcon(glyphs::cloudOff, colors::color(colors::muted)).pixmap(52, 52));
     messageTitle_->setText(l10n.t(QStringLiteral("Could not load categories")));
-    messageText_->setText(l10n.t(isAccessRefused(failure_) ? QStringLiteral("You do not have access to this list.")
-                                                           : QStringLiteral("Could not load the list. Try again.")));
+    messageText_->setText(l10n.t(listFailureText(failure_)));
     messageAction_->setText(l10n.t(QStringLiteral("Retry")));
     messageAction_->setProperty("variant", QVariant());
     messageAction_->setIcon(glyphIcon(glyphs::refresh, colors::color(colors::white)));
