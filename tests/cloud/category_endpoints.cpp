@@ -37,7 +37,7 @@ CloudReply showCategory(CloudCall& call)
     const std::string id = toUtf8(call.param(QStringLiteral("id")));
     for (const Json& record : resource_state::records(call.state, "categories")) {
         if (idText(jsonMember(record, "id")) == id)
-            return CloudReply::json(200, Json{{"data", record}});
+            return CloudReply::json(200, Json{{"body", record}});
     }
     return CloudReply::json(404, Json{{"message", "Not found."}});
 }

@@ -245,6 +245,8 @@ void CategoriesScreen::showCards()
 void CategoriesScreen::showFailure()
 {
     body_ = Body::failed;
+    shown_.clear();
+    grid_->cards()->setCards({});
     const AppLocalizations l10n = l10nOf(this);
     count_->hide();
     body_view_->setCurrentIndex(1);
