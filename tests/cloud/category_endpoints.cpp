@@ -73,6 +73,9 @@ void seedTwoPages(CloudState& state)
         {{"id", "20"}, {"name", both("Sides", "أطباق جانبية")}, {"parent_id", 21}, {"menu_id", 2}},
         {{"id", 21}, {"name", both("Extras", "إضافات")}, {"parent_id", nullptr}, {"menu_id", 2}},
     });
+    // Every category the cloud keeps has its slug (the form requires one).
+    for (Json& category : list)
+        category["slug"] = "category-" + idText(category["id"]);
     resource_state::records(state, "categories") = std::move(list);
     state.data["_next_ids"]["categories"] = 22;
 }

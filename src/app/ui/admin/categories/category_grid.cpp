@@ -313,9 +313,16 @@ CategoryCardDelegate::Parts CategoryGridView::partsOf(int row) const
                             model_->card(row));
 }
 
+// QListView wraps a cell whose right edge reaches the viewport's width (it
+// compares with the last pixel column), so the cells share one pixel less.
+int CategoryGridView::layoutWidth() const
+{
+    return viewport()->width() - 1;
+}
+
 void CategoryGridView::relayout()
 {
-    geometry_ = _grid(viewport()->width(), QFontInfo(font()).pixelSize());
+    geometry_ = _grid(layoutWidth(), QFontInfo(font()).pixelSize());
     delegate_->setGeometry(geometry_);
     setGridSize(geometry_.cell);
     doItemsLayout();
@@ -336,7 +343,7 @@ void CategoryGridView::keyPressEvent(QKeyEvent* event)
 void CategoryGridView::resizeEvent(QResizeEvent* event)
 {
     QListView::resizeEvent(event);
-    if (_grid(viewport()->width(), QFontInfo(font()).pixelSize()).cell != geometry_.cell)
+    if (_grid(layoutWidth(), QFontInfo(font()).pixelSize()).cell != geometry_.cell)
         relayout();
 }
 

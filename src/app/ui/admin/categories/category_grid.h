@@ -101,6 +101,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    int layoutWidth() const;
+
     CategoryGridModel* model_;
     CategoryCardDelegate* delegate_;
     CategoryGridGeometry geometry_;

@@ -17,6 +17,7 @@
 #include "ui/admin/categories/category_menu.h"
 #include "ui/admin/resource_form_screen.h"
 #include "ui/admin/translatable_field.h"
+#include "ui/admin/field_editor.h"
 
 using namespace tillora;
 
@@ -37,6 +38,9 @@ protected:
     CategoriesScreen* show()
     {
         screen = new CategoriesScreen(*container);
+        // The screen takes the whole page, as in the shell: no stretch beside it.
+        if (pageLayout->count() > 0 && pageLayout->itemAt(pageLayout->count() - 1)->spacerItem())
+            delete pageLayout->takeAt(pageLayout->count() - 1);
         pageLayout->insertWidget(0, screen, 1);
         QApplication::processEvents();
         return screen;
@@ -330,15 +334,41 @@ TEST_F(CategoriesScreenTest, TheFormStartsFromTheFetchedCategoryAndItsClosingRel
     QTest::mouseClick(menu()->findChild<QPushButton*>(QStringLiteral("category_menu_edit")), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return form() != nullptr; }));
     EXPECT_EQ(form()->payload()["name"], Json({{"en", "Tea"}, {"ar", "شاي"}}));
+    asked = treeLoads();
     form()->requestBack();
     ASSERT_TRUE(test::waitUntil([&] { return form() == nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return treeLoads() >= asked + 2; }));
 
     // Adding, left unsaved, reloads too.
+    loaded();
     asked = treeLoads();
     QTest::mouseClick(screen->addButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return form() != nullptr; }));
     form()->requestBack();
+    ASSERT_TRUE(test::waitUntil([&] { return form() == nullptr; }));
     ASSERT_TRUE(test::waitUntil([&] { return treeLoads() >= asked + 2; }));
+
+    // Saved through the form: the new name is on its card once the list is back.
+    loaded();
+    tap(row("Tea"));
+    ASSERT_TRUE(test::waitUntil([&] { return form() != nullptr; }));
+    auto* english = form()->findChild<QLineEdit*>(QStringLiteral("i18n.name.en"));
+    ASSERT_TRUE(english);
+    english->selectAll();
+    QTest::keyClick(english, Qt::Key_Backspace);
+    QTest::keyClicks(english, QStringLiteral("Green tea"));
+    QTest::mouseClick(form()->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(test::waitUntil([&] { return form() == nullptr; })) << [&] {
+        std::string all = form()->errorText().toStdString();
+        for (FieldEditor* editor : form()->findChildren<FieldEditor*>())
+            all += " | " + editor->field().key.toStdString() + ": " + editor->message().toStdString();
+        return all;
+    }();
+    ASSERT_TRUE(test::waitUntil([&] { return row("Green tea") >= 0; }));
+    EXPECT_LT(row("Tea"), 0);
+    const auto puts = cloud.requestsTo(QStringLiteral("PUT"), QStringLiteral("/api/v1/categories/17"));
+    ASSERT_EQ(puts.size(), 1);
+    EXPECT_EQ((*puts[0].json())["name"], Json({{"en", "Green tea"}, {"ar", "شاي"}}));
 }
 
 TEST_F(CategoriesScreenTest, ADeleteAsksThenReloadsTheCategoriesAndEveryGenericPage)
@@ -430,6 +460,11 @@ TEST_F(CategoriesScreenTest, Screenshots)
         else
             EXPECT_GT(second.left(), first.right());
         EXPECT_EQ(std::abs(second.left() - first.left()) - first.width(), 10) << "10 apart";
+        // Every column the geometry counts holds a card of the first row.
+        const int columns = screen->grid()->geometry().columns;
+        EXPECT_GE(columns, 3);
+        EXPECT_EQ(screen->grid()->partsOf(columns - 1).card.top(), first.top()) << "the row is full";
+        EXPECT_GT(screen->grid()->partsOf(columns).card.top(), first.top());
         EXPECT_FALSE(shoot(QString::fromLatin1(c.name)).isEmpty());
     }
 }
