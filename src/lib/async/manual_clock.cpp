@@ -25,6 +25,16 @@ void ManualClock::stopTimer(TimerId id)
     timers_.erase(id);
 }
 
+bool ManualClock::hasTimerDueIn(Duration delay) const
+{
+    const QDateTime due = now_.addMSecs(delay.count());
+    for (const auto& [id, entry] : timers_) {
+        if (entry.due == due)
+            return true;
+    }
+    return false;
+}
+
 void ManualClock::advance(Duration by)
 {
     const QDateTime target = now_.addMSecs(by.count());

@@ -22,6 +22,9 @@ public:
     void advance(Duration by);
     void setNow(QDateTime now) { now_ = std::move(now); }
     std::size_t pendingTimers() const { return timers_.size(); }
+    // Whether a timer falls due exactly `delay` from now: a test waits for a
+    // limit to be armed before moving past it.
+    bool hasTimerDueIn(Duration delay) const;
 
 private:
     struct Entry {

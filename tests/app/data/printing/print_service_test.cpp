@@ -320,6 +320,9 @@ TEST_F(PrintServiceTest, APrinterThatNeverReadsIsGivenUpAndTheNextIsServed)
     auto print = service_->printBuiltPdfToAll(
         builder.builder(), {test::networkPrinter("Stuck", stuck.port()), test::networkPrinter("Next", next.port())});
     ASSERT_TRUE(test::waitUntil([&] { return stuck.connectionsAccepted() == 1; }));
+    // The printer has accepted before the till sees itself connected: move
+    // time only once the send limit runs.
+    ASSERT_TRUE(test::waitUntil([&] { return clock.hasTimerDueIn(PrintService::kSendLimit); }));
     clock.advance(PrintService::kSendLimit);
     EXPECT_EQ(test::runTask(std::move(print)), 1);
     ASSERT_TRUE(next.waitForJobs(1));
