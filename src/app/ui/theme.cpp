@@ -97,6 +97,7 @@ QFrame[tilloraRole="dialog"] { background: %white; border: none; border-radius: 
 QFrame[tilloraRole="sheet"] { background: %white; border: none; border-top-left-radius: 20px; border-top-right-radius: 20px; }
 QFrame[tilloraRole="tinted"] { background: %primaryContainer; border: none; border-radius: 14px; }
 QFrame[tilloraRole="rowCard"] { background: %surfaceContainer; border: 1px solid %outlineVariant; border-radius: 14px; }
+QFrame[tilloraRole="card"] { background: %white; border: 1px solid %outlineVariant; border-radius: 14px; }
 QFrame[tilloraRole="divider"] { background: %outlineVariant; border: none; min-height: 1px; max-height: 1px; }
 QWidget[tilloraRole="listArea"] { background: %white; }
 QFrame[tilloraRole="listTile"] { background: %white; border: none; }

@@ -645,6 +645,7 @@ constexpr TranslationEntry kArabic[] = {
     {u"Next", u"التالي"},
     {u"Previous", u"السابق"},
     {u"Cancel", u"إلغاء"},
+    {u"OK", u"حسنًا"},
     {u"Save", u"حفظ"},
     {u"Delete", u"حذف"},
     {u"Edit", u"تعديل"},

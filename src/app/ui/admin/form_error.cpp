@@ -32,4 +32,19 @@ QString humanError(const ApiException& error)
     return joined.isEmpty() ? error.message() : joined;
 }
 
+std::optional<QString> _fieldError(const ApiException& error, const char* key)
+{
+    if (error.statusCode() != 422 || !error.body() || !error.body()->is_object())
+        return std::nullopt;
+    const Json& errors = jsonMember(*error.body(), "errors");
+    if (!errors.is_object())
+        return std::nullopt;
+    const Json& entry = jsonMember(errors, key);
+    if (entry.is_array() && !entry.empty())
+        return valueText(entry.front());
+    if (entry.is_string() && !entry.get_ref<const std::string&>().empty())
+        return valueText(entry);
+    return std::nullopt;
+}
+
 }  // namespace tillora

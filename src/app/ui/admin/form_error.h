@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QString>
 
 namespace tillora {
@@ -12,5 +14,11 @@ class ApiException;
 // itself, an empty list gives nothing); else the exception's own message.
 // The status is not consulted.
 QString humanError(const ApiException& error);
+
+// The message a 422 refusal gives for one field: the first of its list, or
+// its text; nothing when it has none, for any other status, or when the
+// body holds no "errors" object. So a refusal of that field shows under its
+// input, and any other as the form's general error.
+std::optional<QString> _fieldError(const ApiException& error, const char* key);
 
 }  // namespace tillora

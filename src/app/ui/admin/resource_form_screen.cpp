@@ -31,7 +31,7 @@
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
 #include "ui/widgets/material_icon.h"
-#include "ui/widgets/progress_ring.h"
+#include "ui/widgets/busy_button.h"
 #include "ui/widgets/unsaved_changes_dialog.h"
 
 namespace tillora {
@@ -168,26 +168,8 @@ void ResourceFormScreen::open()
     column_->addWidget(errorLabel_);
     column_->addSpacing(12);
 
-    // The submit button: its own content, so a spinner can stand for the icon.
-    submit_ = new QPushButton;
+    submit_ = new BusyButton(glyphs::save);
     submit_->setObjectName(QStringLiteral("resource_form_submit"));
-    submit_->setFixedHeight(52);
-    auto* buttonRow = new QHBoxLayout(submit_);
-    buttonRow->setContentsMargins(20, 0, 20, 0);
-    buttonRow->setSpacing(10);
-    buttonRow->addStretch(1);
-    submitIcon_ = new QLabel;
-    submitIcon_->setFixedSize(20, 20);
-    submitIcon_->setPixmap(glyphIcon(glyphs::save, Qt::white).pixmap(20, 20));
-    submitRing_ = new ProgressRing(Qt::white, 18, 2.2);
-    submitRing_->hide();
-    submitLabel_ = new QLabel;
-    TilloraType::brand(15, {.color = Qt::white, .weight = 600}).applyTo(submitLabel_);
-    for (QWidget* w : std::initializer_list<QWidget*>{submitIcon_, submitRing_, submitLabel_}) {
-        w->setAttribute(Qt::WA_TransparentForMouseEvents);
-        buttonRow->addWidget(w);
-    }
-    buttonRow->addStretch(1);
     connect(submit_, &QPushButton::clicked, this, [this] { runDetached(submit(), QStringLiteral("resource-form:save")); });
     column_->addWidget(submit_);
     column_->addStretch(1);
@@ -318,10 +300,7 @@ void ResourceFormScreen::setBusy(bool busy)
     busy_ = busy;
     for (FieldEditor* editor : editors_)
         editor->setBusy(busy);
-    submit_->setEnabled(!busy);
-    submitIcon_->setVisible(!busy);
-    submitRing_->setVisible(busy);
-    showBusyLook(submit_, busy);
+    submit_->setBusy(busy);
 }
 
 void ResourceFormScreen::setError(std::optional<QString> error)
@@ -394,20 +373,8 @@ QCoro::Task<> ResourceFormScreen::runSubmit(QPointer<ResourceFormScreen> self)
 void ResourceFormScreen::requestBack()
 {
     leave_.leave(
-        this, dirty_, [self = QPointer<ResourceFormScreen>(this)](UnsavedDecision decision) { return actOnLeave(self, decision); },
+        this, dirty_, [self = QPointer<ResourceFormScreen>(this)](UnsavedDecision decision) { return discardOrSave(self, decision); },
         QStringLiteral("resource-form:leave"));
-}
-
-QCoro::Task<> ResourceFormScreen::actOnLeave(QPointer<ResourceFormScreen> self, UnsavedDecision decision)
-{
-    if (!self)
-        co_return;
-    if (decision == UnsavedDecision::discard) {
-        self->dismiss();
-        co_return;
-    }
-    QCoro::Task<> saving = self->submit();
-    co_await std::move(saving);
 }
 
 QString ResourceFormScreen::titleText(const AppLocalizations& l10n) const
@@ -419,7 +386,7 @@ QString ResourceFormScreen::titleText(const AppLocalizations& l10n) const
 void ResourceFormScreen::changeEvent(QEvent* event)
 {
     PageOverlay::changeEvent(event);
-    if (event->type() == QEvent::LocaleChange && submitLabel_)
+    if (event->type() == QEvent::LocaleChange && submit_)
         retranslateForm();
 }
 
@@ -427,7 +394,7 @@ void ResourceFormScreen::retranslateForm()
 {
     retranslate();
     const AppLocalizations l10n = l10nOf(this);
-    submitLabel_->setText(l10n.t(isEdit() ? QStringLiteral("Save changes") : QStringLiteral("Create")));
+    submit_->setLabel(l10n.t(isEdit() ? QStringLiteral("Save changes") : QStringLiteral("Create")));
 }
 
 QCoro::Task<bool> openResourceForm(state::Container& container, QWidget* context, ResourceDefRef definition,

@@ -10,6 +10,7 @@
 #include "json/json.h"
 #include "state/state.h"
 #include "ui/admin/resource_def.h"
+#include "ui/widgets/busy_button.h"
 #include "ui/widgets/page_overlay.h"
 #include "ui/widgets/unsaved_changes_dialog.h"
 
@@ -67,7 +68,6 @@ protected:
 
 private:
     QCoro::Task<> runSubmit(QPointer<ResourceFormScreen> self);
-    static QCoro::Task<> actOnLeave(QPointer<ResourceFormScreen> self, UnsavedDecision decision);
     bool isShown() const { return !isFinished(); }
 
     void open();
@@ -100,10 +100,7 @@ private:
     std::vector<FieldEditor*> editors_;
     QVBoxLayout* column_ = nullptr;
     QLabel* errorLabel_ = nullptr;
-    QPushButton* submit_ = nullptr;
-    QLabel* submitIcon_ = nullptr;
-    QLabel* submitLabel_ = nullptr;
-    ProgressRing* submitRing_ = nullptr;
+    BusyButton* submit_ = nullptr;
 };
 
 // Opens the form on the overlay host that holds `context` (the root one when

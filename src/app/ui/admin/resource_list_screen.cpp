@@ -1,13 +1,9 @@
 #include "ui/admin/resource_list_screen.h"
 
-#include <functional>
-
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QShortcut>
@@ -18,8 +14,11 @@
 #include "async/detached_task.h"
 #include "data/user_permissions.h"
 #include "ui/admin/list_failure_text.h"
+#include "ui/admin/list_parts.h"
+#include "ui/admin/pager.h"
 #include "ui/admin/resource_detail_screen.h"
 #include "ui/admin/resource_form_screen.h"
+#include "ui/admin/row_tile.h"
 #include "ui/localization.h"
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
@@ -35,40 +34,6 @@ namespace {
 constexpr int kEmptyTextTop = 120;
 constexpr int kAddMargin = 16;
 
-// One record in the list: the resource's glyph in a round badge, its title
-// and second line, and what the resource puts at its end. A click, Enter or
-// Space opens it.
-class RowTile : public QFrame {
-public:
-    RowTile(std::function<void()> open, QWidget* parent = nullptr) : QFrame(parent), open_(std::move(open))
-    {
-        setProperty("tilloraRole", QStringLiteral("listTile"));
-        setAttribute(Qt::WA_StyledBackground);
-        setAttribute(Qt::WA_Hover);
-        setFocusPolicy(Qt::StrongFocus);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            open_();
-        QFrame::mouseReleaseEvent(event);
-    }
-    void keyPressEvent(QKeyEvent* event) override
-    {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-            open_();
-            return;
-        }
-        QFrame::keyPressEvent(event);
-    }
-
-private:
-    std::function<void()> open_;
-};
-
 QLabel* roundBadge(char16_t glyph)
 {
     QLabel* badge = glyphLabel(glyph, 22, colors::color(colors::primary));
@@ -79,27 +44,6 @@ QLabel* roundBadge(char16_t glyph)
     return badge;
 }
 
-QScrollArea* scrolling(QWidget* inside)
-{
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidget(inside);
-    return scroll;
-}
-
-QToolButton* iconButton(const char* name, char16_t glyph)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoRaise(true);
-    button->setIconSize(QSize(22, 22));
-    button->setFixedSize(40, 40);
-    button->setIcon(glyphIcon(glyph, colors::color(colors::ink)));
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
-}
-
 }  // namespace
 
 ResourceListScreen::ResourceListScreen(state::Container& container, ResourceDefRef resource, QWidget* parent)
@@ -108,7 +52,7 @@ ResourceListScreen::ResourceListScreen(state::Container& container, ResourceDefR
       resource_(std::move(resource)),
       key_(resource_->path),
       search_(new QLineEdit),
-      refresh_(iconButton("resource_list_refresh", glyphs::refresh)),
+      refresh_(barIconButton(QStringLiteral("resource_list_refresh"), glyphs::refresh)),
       views_(new QStackedWidget),
       ring_(new ProgressRing(colors::color(colors::primary), 32, 3.0)),
       failureText_(new QLabel),
@@ -116,10 +60,7 @@ ResourceListScreen::ResourceListScreen(state::Container& container, ResourceDefR
       emptyText_(new QLabel),
       rowsArea_(new QWidget),
       rows_(new QVBoxLayout(rowsArea_)),
-      pageBar_(new QWidget),
-      previous_(iconButton("resource_list_previous", glyphs::chevronLeft)),
-      pageText_(new QLabel),
-      next_(iconButton("resource_list_next", glyphs::chevronRight)),
+      pager_(new Pager(QStringLiteral("resource_list"))),
       add_(new QPushButton(this))
 {
     setObjectName(QStringLiteral("resource_list"));
@@ -140,12 +81,8 @@ ResourceListScreen::ResourceListScreen(state::Container& container, ResourceDefR
     connect(refresh_, &QToolButton::clicked, this, &ResourceListScreen::refresh);
 
     // Loading.
-    auto* loading = new QWidget;
-    auto* loadingLayout = new QVBoxLayout(loading);
     ring_->setObjectName(QStringLiteral("resource_list_loading"));
-    loadingLayout->addStretch(1);
-    loadingLayout->addWidget(ring_, 0, Qt::AlignCenter);
-    loadingLayout->addStretch(1);
+    QWidget* loading = centredRing(ring_);
 
     // Failed.
     auto* failed = new QWidget;
@@ -192,36 +129,18 @@ ResourceListScreen::ResourceListScreen(state::Container& container, ResourceDefR
     views_->addWidget(scrolling(rowsArea_));
 
     // The page bar.
-    pageBar_->setObjectName(QStringLiteral("resource_list_page_bar"));
-    pageBar_->setProperty("tilloraRole", QStringLiteral("pageBar"));
-    pageBar_->setAttribute(Qt::WA_StyledBackground);
-    auto* barLayout = new QHBoxLayout(pageBar_);
-    barLayout->setContentsMargins(8, 4, 8, 4);
-    pageText_->setObjectName(QStringLiteral("resource_list_page"));
-    TilloraType::text({.color = colors::color(colors::ink), .size = 14}).applyTo(pageText_);
-    barLayout->addStretch(1);
-    barLayout->addWidget(previous_);
-    barLayout->addWidget(pageText_);
-    barLayout->addWidget(next_);
-    barLayout->addStretch(1);
-    connect(previous_, &QToolButton::clicked, this, [this] { goToPage(key_.page - 1); });
-    connect(next_, &QToolButton::clicked, this, [this] { goToPage(key_.page + 1); });
-    pageBar_->hide();
+    connect(pager_, &Pager::previousPage, this, [this] { goToPage(key_.page - 1); });
+    connect(pager_, &Pager::nextPage, this, [this] { goToPage(key_.page + 1); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(top);
     layout->addWidget(views_, 1);
-    layout->addWidget(pageBar_);
+    layout->addWidget(pager_);
 
     // The extended add button floats over the list's bottom-right corner.
-    add_->setObjectName(QStringLiteral("resource_list_add"));
-    add_->setProperty("variant", QStringLiteral("fab"));
-    add_->setIcon(glyphIcon(glyphs::add, colors::color(colors::white)));
-    add_->setIconSize(QSize(22, 22));
-    add_->setCursor(Qt::PointingHandCursor);
-    add_->hide();
+    makeFloatingAdd(add_, QStringLiteral("resource_list_add"));
     connect(add_, &QPushButton::clicked, this, [this] {
         // The list does not wait: the form's invalidation after a create reloads it.
         runDetached(openResourceForm(container_, this, resource_), QStringLiteral("resource-list:add"));
@@ -356,19 +275,11 @@ void ResourceListScreen::showFailure(std::exception_ptr error)
 
 void ResourceListScreen::showPageBar(const Page<Json>* page)
 {
-    if (!page || page->lastPage <= 1) {
-        pageBar_->hide();
+    if (!page) {
+        pager_->clear();
         return;
     }
-    const AppLocalizations l10n = l10nOf(this);
-    pageText_->setText(QStringLiteral("%1 %2 %3 %4")
-                           .arg(l10n.t(QStringLiteral("Page")))
-                           .arg(page->currentPage)
-                           .arg(l10n.t(QStringLiteral("of")))
-                           .arg(page->lastPage));
-    previous_->setEnabled(page->currentPage >= 2);
-    next_->setEnabled(page->currentPage < page->lastPage);
-    pageBar_->show();
+    pager_->setPages(page->currentPage, page->lastPage, page->currentPage >= 2, page->currentPage < page->lastPage);
 }
 
 void ResourceListScreen::showAddButton()
@@ -382,7 +293,7 @@ void ResourceListScreen::placeAddButton()
 {
     add_->adjustSize();
     // Bottom-right in either direction, above the page bar when it shows.
-    const int bottom = height() - (pageBar_->isVisibleTo(this) ? pageBar_->height() : 0);
+    const int bottom = height() - (pager_->isVisibleTo(this) ? pager_->height() : 0);
     add_->move(width() - add_->width() - kAddMargin, bottom - add_->height() - kAddMargin);
     add_->raise();
 }
@@ -410,12 +321,6 @@ void ResourceListScreen::retranslateList()
     retry_->setText(l10n.t(QStringLiteral("Retry")));
     emptyText_->setText(l10n.t(QStringLiteral("No")) + u' ' + title + u' ' + l10n.t(QStringLiteral("found")));
     add_->setText(l10n.t(QStringLiteral("Add")) + u' ' + resource_->singular().toLower());
-    // The chevrons point the way the pages go in the reading direction.
-    const bool rtl = layoutDirection() == Qt::RightToLeft || l10n.isRtl();
-    previous_->setIcon(glyphIcon(glyphs::chevronLeft, colors::color(colors::ink), rtl));
-    next_->setIcon(glyphIcon(glyphs::chevronRight, colors::color(colors::ink), rtl));
-    previous_->setToolTip(l10n.t(QStringLiteral("Previous")));
-    next_->setToolTip(l10n.t(QStringLiteral("Next")));
     if (view_ == View::failed && failure_)
         showFailure(failure_);
     showPageBar(view_ == View::rows || view_ == View::empty ? drawn_.get() : nullptr);

@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace tillora {
 
+class Pager;
 class ProgressRing;
 
 // The page behind a generic back-office entry: the records of one resource,
@@ -83,10 +84,7 @@ private:
     QLabel* emptyText_;
     QWidget* rowsArea_;
     QVBoxLayout* rows_;
-    QWidget* pageBar_;
-    QToolButton* previous_;
-    QLabel* pageText_;
-    QToolButton* next_;
+    Pager* pager_;
     QPushButton* add_;
 };
 

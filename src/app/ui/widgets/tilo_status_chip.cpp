@@ -24,7 +24,14 @@ constexpr double kLineHeight = 1.33;
 }  // namespace
 
 TiloStatusChip::TiloStatusChip(const QString& label, TiloTone tone, std::optional<QIcon> icon, QWidget* parent)
-    : QWidget(parent), label_(label), tone_(tone), icon_(std::move(icon))
+    : QWidget(parent), label_(label), tone_(tone), colors_(toneColors(tone)), icon_(std::move(icon))
+{
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setAccessibleName(label);
+}
+
+TiloStatusChip::TiloStatusChip(const QString& label, TiloToneColors colors, QWidget* parent)
+    : QWidget(parent), label_(label), tone_(TiloTone::neutral), colors_(std::move(colors))
 {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAccessibleName(label);
@@ -70,7 +77,7 @@ QString TiloStatusChip::shownLabel() const
 
 void TiloStatusChip::paintEvent(QPaintEvent*)
 {
-    const TiloToneColors colors = toneColors(tone_);
+    const TiloToneColors& colors = colors_;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
 

@@ -17,9 +17,12 @@ class TiloStatusChip : public QWidget {
 public:
     TiloStatusChip(const QString& label, TiloTone tone, std::optional<QIcon> icon = std::nullopt,
         QWidget* parent = nullptr);
+    // A chip in colours of its own (a status colour the cloud's codes map to).
+    TiloStatusChip(const QString& label, TiloToneColors colors, QWidget* parent = nullptr);
 
     const QString& label() const { return label_; }
     TiloTone tone() const { return tone_; }
+    const TiloToneColors& colors() const { return colors_; }
     bool hasIcon() const { return icon_.has_value(); }
 
     // The label as drawn at the current width (elided when it doesn't fit).
@@ -40,6 +43,7 @@ private:
 
     QString label_;
     TiloTone tone_;
+    TiloToneColors colors_;
     std::optional<QIcon> icon_;
 };
 

@@ -75,4 +75,20 @@ private:
     std::shared_ptr<bool> open_ = std::make_shared<bool>(false);
 };
 
+// What an editor page usually does with the answer: "Discard changes" ends
+// it without a result, "Save changes" runs its submit(), which ends it only
+// when the save succeeds.
+template <class Page>
+QCoro::Task<> discardOrSave(QPointer<Page> page, UnsavedDecision decision)
+{
+    if (!page)
+        co_return;
+    if (decision == UnsavedDecision::discard) {
+        page->dismiss();
+        co_return;
+    }
+    QCoro::Task<> saving = page->submit();
+    co_await std::move(saving);
+}
+
 }  // namespace tillora

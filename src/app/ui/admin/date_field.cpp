@@ -1,0 +1,95 @@
+#include "ui/admin/date_field.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "async/clock.h"
+#include "async/detached_task.h"
+#include "data/admin/iso_date.h"
+#include "ui/theme_colors.h"
+#include "ui/tillora_type.h"
+#include "ui/widgets/date_picker_dialog.h"
+#include "ui/widgets/material_icon.h"
+
+namespace tillora {
+
+DateField::DateField(const QString& name, std::optional<QDate> date, OnChange onChange, QWidget* parent)
+    : QWidget(parent), date_(date), onChange_(std::move(onChange)), caption_(new QLabel), button_(new QPushButton)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    caption_->setTextFormat(Qt::PlainText);
+    TilloraType::brand(13, {.color = colors::color(colors::muted), .weight = 500}).applyTo(caption_);
+    button_->setObjectName(name);
+    button_->setProperty("variant", QStringLiteral("outlined"));
+    button_->setIcon(glyphIcon(glyphs::calendarToday, colors::color(colors::muted)));
+    button_->setIconSize(QSize(20, 20));
+    button_->setCursor(Qt::PointingHandCursor);
+    button_->setMinimumHeight(44);
+    // The date reads left to right in either language, from the start edge.
+    button_->setLayoutDirection(Qt::LeftToRight);
+    button_->setStyleSheet(QStringLiteral("text-align: left;"));
+    layout->addWidget(caption_);
+    layout->addWidget(button_);
+    connect(button_, &QPushButton::clicked, this, &DateField::pick);
+    showDate();
+}
+
+const QDate& DateField::firstDate()
+{
+    static const QDate first(2000, 1, 1);
+    return first;
+}
+
+const QDate& DateField::lastDate()
+{
+    static const QDate last(2100, 1, 1);
+    return last;
+}
+
+void DateField::setCaption(const QString& caption)
+{
+    caption_->setText(caption);
+    button_->setAccessibleName(caption);
+}
+
+void DateField::setBusy(bool busy)
+{
+    busy_ = busy;
+    button_->setEnabled(!busy);
+}
+
+void DateField::pick()
+{
+    if (busy_ || picking_)
+        return;
+    runDetached(runPick(QPointer<DateField>(this)), QStringLiteral("date-field:pick"));
+}
+
+QCoro::Task<> DateField::runPick(QPointer<DateField> self)
+{
+    self->picking_ = true;
+    const QDate initial = self->date_.value_or(Clock::current().now().date());
+    QCoro::Task<std::optional<QDate>> asking = showDatePicker(self, initial, firstDate(), lastDate());
+    const std::optional<QDate> picked = co_await std::move(asking);
+    if (!self)
+        co_return;
+    self->picking_ = false;
+    if (!picked)
+        co_return;
+    self->date_ = *picked;
+    self->showDate();
+    if (self->onChange_)
+        self->onChange_(*picked);
+}
+
+void DateField::showDate()
+{
+    button_->setText(date_ ? _iso(*date_) : QStringLiteral("—"));
+}
+
+}  // namespace tillora
