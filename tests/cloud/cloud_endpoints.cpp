@@ -23,6 +23,7 @@ void registerCloudEndpoints(CloudRoutes& routes)
     registerKitchenEndpoints(routes);
     registerProductEndpoints(routes);
     registerCategoryEndpoints(routes);
+    registerExpenseEndpoints(routes);
     registerResourceEndpoints(routes);  // last: areas with routes of their own come first
 }
 

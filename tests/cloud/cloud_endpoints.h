@@ -31,6 +31,8 @@ void registerKitchenEndpoints(CloudRoutes& routes);
 void registerProductEndpoints(CloudRoutes& routes);
 // GET "categories/{id}"; the list with every translation is categoryListOr.
 void registerCategoryEndpoints(CloudRoutes& routes);
+// The back office's expenses and their payments (expense_endpoints.h).
+void registerExpenseEndpoints(CloudRoutes& routes);
 // The back office's generic collections; after every area with routes of its
 // own, since the first match wins.
 void registerResourceEndpoints(CloudRoutes& routes);
