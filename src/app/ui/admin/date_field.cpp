@@ -32,7 +32,7 @@ DateField::DateField(const QString& name, std::optional<QDate> date, OnChange on
     button_->setMinimumHeight(44);
     // The date reads left to right in either language, from the start edge.
     button_->setLayoutDirection(Qt::LeftToRight);
-    button_->setStyleSheet(QStringLiteral("text-align: left;"));
+    button_->setStyleSheet(QStringLiteral("text-align: left; background: white;"));
     layout->addWidget(caption_);
     layout->addWidget(button_);
     connect(button_, &QPushButton::clicked, this, &DateField::pick);
