@@ -55,6 +55,7 @@ TEST_F(ExpensesPageTest, EachKeyAsksWithItsOwnQueryInOrder)
          {"page=3", "per_page=30", "filters[search]=gas", "filters[payment_status]=paid"}},
     };
     for (const auto& c : cases) {
+        QCoreApplication::processEvents();  // the page before is let go on this turn
         cloud.clearRequests();
         loaded(c.key);
         ASSERT_EQ(queries().size(), 1);

@@ -311,9 +311,11 @@ QWidget* ExpenseDetailScreen::header(const Json& expense)
     }
     pills->addStretch(1);
     layout->addLayout(pills);
-    layout->addWidget(plainLabel(leftToRight(_fmtMoney(jsonMember(expense, "total"))),
-                                 TilloraType::brand(26, {.color = colors::color(colors::ink), .weight = 600}),
-                                 QStringLiteral("expense_detail_total")));
+    QLabel* total = plainLabel(leftToRight(_fmtMoney(jsonMember(expense, "total"))),
+                               TilloraType::brand(26, {.color = colors::color(colors::ink), .weight = 600}),
+                               QStringLiteral("expense_detail_total"));
+    total->setAlignment((l10n.isRtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+    layout->addWidget(total);
     auto* figures = new QHBoxLayout;
     figures->setSpacing(32);
     const Json& due = jsonMember(expense, "due_amount");
@@ -345,6 +347,8 @@ QWidget* ExpenseDetailScreen::facts(const Json& expense)
         {"Approved by", nameOf(expense, "approved_by")},
         {"Created", textOf(jsonMember(expense, "created_at"))},
     };
+    // Every value from the start edge, whatever script it is written in.
+    const Qt::Alignment start = (l10n.isRtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop;
     QFrame* box = card("expense_detail_facts");
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(20, 6, 20, 6);
@@ -362,11 +366,11 @@ QWidget* ExpenseDetailScreen::facts(const Json& expense)
         QLabel* caption = plainLabel(l10n.t(QString::fromLatin1(label)),
                                      TilloraType::text({.color = colors::color(colors::muted), .size = 13}));
         caption->setFixedWidth(kFactLabelWidth);
-        caption->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        caption->setAlignment(start);
         QLabel* shown = plainLabel(value, TilloraType::text({.color = colors::color(colors::ink), .size = 14}),
                                    QStringLiteral("expense_fact.") + QString::fromLatin1(label));
         shown->setWordWrap(true);
-        shown->setAlignment(Qt::AlignLeading | Qt::AlignTop);
+        shown->setAlignment(start);
         row->addWidget(caption);
         row->addWidget(shown, 1);
         layout->addLayout(row);
@@ -465,8 +469,11 @@ QWidget* ExpenseDetailScreen::payments(const Json& expense)
             if (!part.isEmpty())
                 present << part;
         }
-        if (!present.isEmpty())
-            texts->addWidget(plainLabel(present.join(QStringLiteral(" · ")), small, name + QStringLiteral(".subtitle")));
+        if (!present.isEmpty()) {
+            QLabel* second = plainLabel(present.join(QStringLiteral(" · ")), small, name + QStringLiteral(".subtitle"));
+            second->setAlignment((l10n.isRtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
+            texts->addWidget(second);
+        }
         row->addLayout(texts, 1);
         tiles->addWidget(tile);
     }

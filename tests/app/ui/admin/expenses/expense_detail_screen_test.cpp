@@ -137,12 +137,14 @@ TEST_F(ExpenseDetailTest, TheListedRowShowsAtOnceAndTheLoadedRecordReplacesIt)
     EXPECT_TRUE(shows(QStringLiteral("expense_payments_loading")));
     EXPECT_FALSE(page->isLoaded());
 
+    ASSERT_TRUE(test::waitUntil([&] { return gets(kPartly) == 1; }));  // its delay runs from its arrival
     clock.advance(5s);
     settle();
     EXPECT_TRUE(page->isLoaded());
     EXPECT_FALSE(shows(QStringLiteral("expense_payments_loading")));
     EXPECT_TRUE(shows(QStringLiteral("expense_payment.0")));
-    EXPECT_EQ(text(QStringLiteral("expense_payment.0.source")).isEmpty(), false);
+    ASSERT_TRUE(part<ElidedLabel>(QStringLiteral("expense_payment.0.source")));
+    EXPECT_EQ(part<ElidedLabel>(QStringLiteral("expense_payment.0.source"))->text(), "Administration");
     EXPECT_EQ(figure(QStringLiteral("expense_detail_paid")),
               QString::fromStdString(listed["paid_amount"]["formatted"].get<std::string>()));
 }
@@ -207,12 +209,16 @@ TEST_F(ExpenseDetailTest, TheButtonNeedsTheRightAndSomethingDue)
     opened.reset();
 
     // While the rights load, nobody sees it.
+    cloud.clearRequests();
     cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("accounts/me"), CloudReply::json(200, {}).after(5s).afterTheRoute());
     container->invalidate(userPermissionsProvider);
     open(kUnpaid, row(kUnpaid));
     settle();
     EXPECT_FALSE(page->mayRecordPayment());
     EXPECT_FALSE(shows(QStringLiteral("expense_record_payment")));
+    ASSERT_TRUE(test::waitUntil([&] {
+        return !cloud.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/accounts/me")).isEmpty();
+    }));
     clock.advance(5s);
     ASSERT_TRUE(test::waitUntil([&] { return shows(QStringLiteral("expense_record_payment")); }));
 }
@@ -404,13 +410,11 @@ TEST_F(ExpenseDetailTest, ALoadThatStartedBeforeAPaymentDoesNotUndoIt)
     QTest::mouseClick(dialog->sourceField()->chip(QStringLiteral("cashier_drawer")), Qt::LeftButton);
     submit(dialog);
     ASSERT_TRUE(test::waitUntil([&] { return figure(QStringLiteral("expense_detail_paid")) == "30.00 SAR"; }));
+    EXPECT_TRUE(page->isLoading()) << "the load that started before is still out";
     clock.advance(10s);
-    for (int i = 0; i < 20; ++i) {
-        QTest::qWait(5);
-        EXPECT_EQ(figure(QStringLiteral("expense_detail_paid")), "30.00 SAR");
-        EXPECT_NE(title(), "STALE");
-    }
-    settle();
+    settle();  // its reply has come and gone
+    EXPECT_EQ(figure(QStringLiteral("expense_detail_paid")), "30.00 SAR");
+    EXPECT_NE(title(), "STALE");
 }
 
 TEST_F(ExpenseDetailTest, Screenshots)

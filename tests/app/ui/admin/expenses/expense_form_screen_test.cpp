@@ -106,7 +106,7 @@ protected:
         auto* picker = qobject_cast<DatePickerDialog*>(host->topPanel());
         picker->calendar()->setSelectedDate(day);
         QTest::mouseClick(picker->okButton(), Qt::LeftButton);
-        ASSERT_TRUE(test::waitUntil([&] { return !host->topPanel(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return host->topPanel() == form; }));
         QApplication::processEvents();
     }
     // Fills the form as a fixture's "input" says, in the form's order.
@@ -398,7 +398,7 @@ TEST_F(ExpenseFormTest, DatePickerOffersTwoThousandToTwentyOneHundred)
     EXPECT_EQ(picker->calendar()->maximumDate(), QDate(2100, 1, 1));
     EXPECT_EQ(picker->calendar()->selectedDate(), Clock::current().now().date()) << "no date yet: today";
     QTest::mouseClick(picker->cancelButton(), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return !host->topPanel(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return host->topPanel() == form; }));
     EXPECT_FALSE(form->draft().dueDate.has_value());
     EXPECT_FALSE(form->isDirty());
 }
@@ -419,6 +419,7 @@ TEST_F(ExpenseFormTest, Screenshots)
         auto* scroll = qobject_cast<QScrollArea*>(column->parentWidget()->parentWidget()->parentWidget());
         ASSERT_TRUE(scroll);
         scroll->ensureWidgetVisible(part<QWidget>(QStringLiteral("expense_form_submit")));
+        QTest::qWait(250);  // the status pills' fade
         EXPECT_FALSE(shoot(QStringLiteral("expense_form_partial_") + lang).isEmpty());
         form->dismiss();
         result();

@@ -41,10 +41,21 @@ protected:
     // The list as the shell would show it: the page of the window.
     ExpensesScreen* show()
     {
+        dropList();
         list = new ExpensesScreen(*container);
         host->setPage(list);
         QApplication::processEvents();
         return list;
+    }
+    // The list before goes now, and its pages with it.
+    void dropList()
+    {
+        if (!list)
+            return;
+        host->setPage(new QWidget);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();  // the unwatched pages are let go on this turn
+        list = nullptr;
     }
     // The query of every list request, as "key=value" in the order sent.
     QList<QStringList> queries() const
@@ -255,7 +266,7 @@ TEST_F(ExpensesScreenTest, FailuresShowThePaneAndRetryLoadsThePageAgain)
         ASSERT_TRUE(stopped.start());
         gone = stopped.apiBaseUrl();
     }
-    host->setPage(new QWidget);
+    dropList();
     makeContainer(gone);
     signInOwner();
     show();
