@@ -11,6 +11,7 @@
 
 #include "cloud/cloud_endpoints.h"
 #include "cloud/cloud_money.h"
+#include "cloud/customer_display_endpoints.h"
 #include "cloud/register_viewer_endpoints.h"
 
 namespace tillora::cloud {
@@ -198,7 +199,9 @@ Json view(CloudState& state, const std::string& token)
 
 CloudReply whole(CloudCall& call)
 {
-    return CloudReply::json(200, view(call.state, call.param(QStringLiteral("token")).toStdString()));
+    const std::string token = call.param(QStringLiteral("token")).toStdString();
+    customer_display::cartChanged(call.state, token);
+    return CloudReply::json(200, view(call.state, token));
 }
 
 Json& cart(CloudCall& call)
@@ -396,6 +399,7 @@ Json cartView(CloudState& state, const std::string& token)
 void bindBranch(CloudState& state, const std::string& token, qint64 branchId)
 {
     cartOf(state, token)["branch_id"] = branchId;
+    customer_display::cartChanged(state, token);
 }
 
 }  // namespace cart_state

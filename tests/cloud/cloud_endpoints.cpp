@@ -11,6 +11,7 @@ void registerCloudEndpoints(CloudRoutes& routes)
     registerSyncEndpoints(routes);
     registerRegisterViewerEndpoints(routes);
     registerCartEndpoints(routes);
+    registerCustomerDisplayEndpoints(routes);
     registerRegisterEndpoints(routes);
     registerOfflineNumberEndpoints(routes);
     registerOrderEndpoints(routes);  // after the fixed "orders/…" routes of the areas above

@@ -13,6 +13,8 @@ void registerAccountEndpoints(CloudRoutes& routes);
 void registerSyncEndpoints(CloudRoutes& routes);
 void registerRegisterViewerEndpoints(CloudRoutes& routes);
 void registerCartEndpoints(CloudRoutes& routes);
+// The customer display's cart stream and promotions, by cart token.
+void registerCustomerDisplayEndpoints(CloudRoutes& routes);
 void registerRegisterEndpoints(CloudRoutes& routes);
 void registerOfflineNumberEndpoints(CloudRoutes& routes);
 // Orders as the cloud keeps them (order_endpoints.h).

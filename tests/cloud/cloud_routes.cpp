@@ -34,12 +34,20 @@ void CloudRoutes::api(const QString& method, const QString& pattern, CloudRoute 
 
 void CloudRoutes::add(const QString& method, const QString& pattern, CloudRoute route)
 {
-    router_.add(method, pattern, std::move(route));
+    router_.add(method, pattern, Entry{std::move(route)});
+}
+
+void CloudRoutes::apiByPathToken(const QString& method, const QString& pattern, CloudRoute route)
+{
+    router_.add(method, QString::fromLatin1(kApiPrefix) + u'/' + pattern, Entry{std::move(route), true});
 }
 
 std::optional<CloudRoutes::Match> CloudRoutes::find(const QString& method, const QString& path) const
 {
-    return router_.find(method, path);
+    auto found = router_.find(method, path);
+    if (!found)
+        return std::nullopt;
+    return Match{&found->route->route, std::move(found->params), found->route->demoWhenUnnamed};
 }
 
 }  // namespace tillora::cloud

@@ -39,12 +39,25 @@ public:
     void api(const QString& method, const QString& pattern, CloudRoute route);
     // A full path ("/app/version/check").
     void add(const QString& method, const QString& pattern, CloudRoute route);
+    // A path under the restaurant API whose own segments are the credential
+    // (the customer display's cart token, sent with no restaurant header): a
+    // request that names no restaurant, as one to a loopback address does,
+    // is the demo restaurant's.
+    void apiByPathToken(const QString& method, const QString& pattern, CloudRoute route);
 
-    using Match = HttpRouter<CloudRoute>::Match;
+    struct Match {
+        const CloudRoute* route;
+        RouteParams params;
+        bool demoWhenUnnamed = false;
+    };
     std::optional<Match> find(const QString& method, const QString& path) const;
 
 private:
-    HttpRouter<CloudRoute> router_;
+    struct Entry {
+        CloudRoute route;
+        bool demoWhenUnnamed = false;
+    };
+    HttpRouter<Entry> router_;
 };
 
 inline constexpr auto kApiPrefix = "/api/v1";

@@ -5,9 +5,9 @@
 
 namespace tillora::cloud {
 
-CloudState::CloudState() : data(demoRestaurant()) {}
+CloudState::CloudState() : data(demoRestaurant()), cartFeeds(makeCartFeeds()) {}
 
-CloudState::CloudState(Json seed) : data(std::move(seed)) {}
+CloudState::CloudState(Json seed) : data(std::move(seed)), cartFeeds(makeCartFeeds()) {}
 
 std::optional<Json> CloudState::userForToken(const QString& token) const
 {

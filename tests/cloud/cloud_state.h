@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QString>
@@ -7,6 +8,11 @@
 #include "json/json.h"
 
 namespace tillora::cloud {
+
+// The open customer-display streams of a restaurant's carts
+// (customer_display_endpoints.cpp).
+struct CartFeeds;
+std::shared_ptr<CartFeeds> makeCartFeeds();
 
 // One restaurant's memory in the stand-in cloud: one JSON document. Each area
 // keeps its collections under its own top-level key.
@@ -17,6 +23,8 @@ public:
     explicit CloudState(Json seed);
 
     Json data;
+    // Not JSON, so beside it; shared by copies of the state.
+    std::shared_ptr<CartFeeds> cartFeeds;
 
     // The user whose "token" is `token`, or nothing.
     std::optional<Json> userForToken(const QString& token) const;

@@ -68,7 +68,7 @@ struct StandinCloud::Core {
 
     // The restaurant a request names: its "X-Tenant", else the first label
     // of a host name ("demo.tillora.app"); an address names none.
-    CloudState* restaurantOf(const CloudRequest& request)
+    CloudState* restaurantOf(const CloudRequest& request, bool demoWhenUnnamed)
     {
         QString code;
         if (const auto tenant = request.header("X-Tenant")) {
@@ -77,6 +77,8 @@ struct StandinCloud::Core {
             const QString host = request.header("Host").value_or(QString()).section(u':', 0, 0);
             if (host.contains(u'.') && QHostAddress(host).isNull())
                 code = host.section(u'.', 0, 0).toLower();
+            else if (demoWhenUnnamed)
+                code = QString::fromLatin1(demo::kTenant);
         }
         auto found = restaurants.find(code);
         return found == restaurants.end() ? nullptr : &found->second;
@@ -105,7 +107,7 @@ struct StandinCloud::Core {
         // outside it (product photos) are the demo restaurant's.
         CloudState* restaurant = &demoState();
         if (request.path.startsWith(QString::fromLatin1(kApiPrefix) + u'/')) {
-            restaurant = restaurantOf(request);
+            restaurant = restaurantOf(request, match->demoWhenUnnamed);
             if (!restaurant)
                 return CloudReply::json(404, Json{{"message", "No restaurant with this code."}});
         }

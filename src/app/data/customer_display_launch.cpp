@@ -49,13 +49,17 @@ std::optional<CustomerDisplayLaunch> readCustomerDisplayRequest()
         QFile file(supportFilePath(QString::fromLatin1(kCustomerDisplayRequestFile)));
         if (!file.exists())
             return std::nullopt;
-        const bool opened = file.open(QIODevice::ReadOnly);
-        const QString text = opened ? QString::fromUtf8(file.readAll()) : QString();
-        file.close();
-        // Read or not, a request is used at most once.
-        file.remove();
-        if (!opened)
+        // A file that can't be read is left for whoever can.
+        if (!file.open(QIODevice::ReadOnly))
             return std::nullopt;
+        const QByteArray bytes = file.readAll();
+        const bool read = file.error() == QFileDevice::NoError;
+        file.close();
+        if (!read)
+            return std::nullopt;
+        // Stale, damaged or taken: a request is used at most once.
+        file.remove();
+        const QString text = QString::fromUtf8(bytes);
 
         const QStringList parts = text.split(QLatin1Char('|'));
         if (parts.size() < 2)
@@ -73,6 +77,41 @@ std::optional<CustomerDisplayLaunch> readCustomerDisplayRequest()
         recordUnexpected(std::current_exception(), QStringLiteral("customer-display-request"));
         return std::nullopt;
     }
+}
+
+void forgetCustomerDisplayRequestFor(const QString& cartId)
+{
+    try {
+        QFile file(supportFilePath(QString::fromLatin1(kCustomerDisplayRequestFile)));
+        if (!file.exists() || !file.open(QIODevice::ReadOnly))
+            return;
+        const QStringList parts = QString::fromUtf8(file.readAll()).split(QLatin1Char('|'));
+        file.close();
+        if (parts.size() >= 2 && parts[1] == cartId)
+            file.remove();
+    } catch (...) {
+        recordUnexpected(std::current_exception(), QStringLiteral("customer-display-request"));
+    }
+}
+
+QStringList customerDisplayArguments(const CustomerDisplayLaunch& launch)
+{
+    QStringList arguments{QStringLiteral("--customer-display"), launch.cartId};
+    if (launch.tenantSlug && !launch.tenantSlug->isEmpty())
+        arguments << QStringLiteral("--tenant") << *launch.tenantSlug;
+    if (launch.locale && !launch.locale->isEmpty())
+        arguments << QStringLiteral("--locale") << *launch.locale;
+    return arguments;
+}
+
+QString customerDisplayEnvironmentValue(const CustomerDisplayLaunch& launch)
+{
+    return launch.cartId + u'|' + launch.tenantSlug.value_or(QString()) + u'|' + launch.locale.value_or(QString());
+}
+
+QByteArray customerDisplayRequestLine(const CustomerDisplayLaunch& launch, qint64 writtenAtMs)
+{
+    return QByteArray::number(writtenAtMs) + '|' + customerDisplayEnvironmentValue(launch).toUtf8();
 }
 
 }  // namespace tillora

@@ -28,7 +28,22 @@ std::optional<CustomerDisplayLaunch> customerDisplayArgs(const QStringList& argu
 
 // The request file ("epoch-ms|cart|code|lang"), taken only when it is at most
 // 30 s old by the shared clock. The file is deleted as soon as it is read,
-// taken or not. Any error gives none.
+// taken or not; one that can't be read stays. Any error gives none.
 std::optional<CustomerDisplayLaunch> readCustomerDisplayRequest();
+
+// A display started from its arguments takes no request file, so the file
+// its till wrote for it would make the next plain start a display too: the
+// request is removed when it names the same cart. Any other request stays,
+// and nothing here fails.
+void forgetCustomerDisplayRequestFor(const QString& cartId);
+
+// What the till hands a display it starts, the inverse of the readers above.
+// The arguments: "--customer-display" and the cart, "--tenant" and the code
+// when there is one, "--locale" and the language when it is not empty.
+QStringList customerDisplayArguments(const CustomerDisplayLaunch& launch);
+// TILLORA_CUSTOMER_DISPLAY: "cart|code|lang", "" for a missing part.
+QString customerDisplayEnvironmentValue(const CustomerDisplayLaunch& launch);
+// The request file's one line, written `writtenAtMs` (since 1970, UTC).
+QByteArray customerDisplayRequestLine(const CustomerDisplayLaunch& launch, qint64 writtenAtMs);
 
 }  // namespace tillora

@@ -6,8 +6,10 @@ ProcessRole chooseProcessRole(const QStringList& arguments)
 {
     if (auto edge = edgeArgs(arguments))
         return *edge;
-    if (auto display = customerDisplayArgs(arguments))
+    if (auto display = customerDisplayArgs(arguments)) {
+        forgetCustomerDisplayRequestFor(display->cartId);
         return *display;
+    }
     if (auto display = readCustomerDisplayRequest())
         return *display;
     return TillLaunch{};

@@ -23,6 +23,7 @@
 #include "plugin_registrar.h"
 #include "ui/app_root.h"
 #include "ui/role_page.h"
+#include "ui/screens/customer_display_screen.h"
 #include "ui/support_root_blocked_app.h"
 
 namespace tillora {
@@ -113,8 +114,7 @@ QWidget* bootstrapCustomerDisplay(const CustomerDisplayLaunch& launch, std::vect
     overrides.push_back(initialTenantSlugProvider.overrideWithValue(launch.tenantSlug));
     overrides.push_back(initialLocaleProvider.overrideWithValue(launch.locale));
     overrides.push_back(tenantBaseUrlOverride());
-    return new RolePage(QStringLiteral("Customer display"), QStringLiteral("Cart %1").arg(launch.cartId),
-                        std::move(overrides));
+    return new CustomerDisplayApp(launch.cartId, std::move(overrides));
 }
 
 QWidget* bootstrapEdge(const EdgeLaunch& launch)

@@ -9,9 +9,10 @@
 
 namespace tillora {
 
-// The root of a role whose screens are not in this build yet (the customer
-// display, the edge server): it owns the role's container, as the role's
-// own app will, and shows a plain page that says which role runs.
+// The root of a role whose screens are not in this build yet (the edge
+// server), and the page of a start that failed: it owns the role's
+// container, as the role's own app will, and shows a plain page that says
+// which role runs.
 class RolePage : public QWidget {
     Q_OBJECT
 public:

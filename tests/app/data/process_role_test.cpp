@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "async/manual_clock.h"
 #include "data/process_role.h"
@@ -112,7 +114,7 @@ TEST_F(RoleTest, CustomerDisplayFromTheEnvironment)
         << "a switch without its token falls back to the environment";
 }
 
-TEST_F(RoleTest, RequestFileIsTakenOnlyWithinThirtySecondsAndAlwaysDeleted)
+TEST_F(RoleTest, RequestFileIsTakenOnlyWithinThirtySecondsAndDeletedOnceRead)
 {
     struct Case {
         const char* name;
@@ -149,13 +151,71 @@ TEST_F(RoleTest, FirstMatchWins)
     EXPECT_EQ(chooseProcessRole({"--customer-display", "cart-1", "--edge"}), ProcessRole(EdgeLaunch{}));
     EXPECT_EQ(chooseProcessRole({}), ProcessRole(TillLaunch{}));
 
-    // The till wrote a request for a display that took its arguments and
-    // left the file: the next till started within 30 s becomes a display.
+    // The till wrote a request for the display it started, which took its
+    // arguments: the request is spent, so the next till started within 30 s
+    // is a till.
     folder.write("customer_display_request", requestWritten(2'000, "cart-9|acme|en"));
     EXPECT_EQ(chooseProcessRole({"--customer-display", "cart-9"}),
               ProcessRole(CustomerDisplayLaunch{"cart-9", {}, {}}));
-    EXPECT_TRUE(QFile::exists(folder.filePath("customer_display_request"))) << "arguments leave the file alone";
-    EXPECT_EQ(chooseProcessRole({}), ProcessRole(CustomerDisplayLaunch{"cart-9", "en", "acme"}));
     EXPECT_FALSE(QFile::exists(folder.filePath("customer_display_request")));
     EXPECT_EQ(chooseProcessRole({}), ProcessRole(TillLaunch{}));
+
+    // A request for another cart is not this display's to spend: a plain
+    // start within 30 s still becomes that display.
+    folder.write("customer_display_request", requestWritten(2'000, "cart-8|acme|en"));
+    EXPECT_EQ(chooseProcessRole({"--customer-display", "cart-9"}),
+              ProcessRole(CustomerDisplayLaunch{"cart-9", {}, {}}));
+    EXPECT_TRUE(QFile::exists(folder.filePath("customer_display_request")));
+    EXPECT_EQ(chooseProcessRole({}), ProcessRole(CustomerDisplayLaunch{"cart-8", "en", "acme"}));
+    EXPECT_FALSE(QFile::exists(folder.filePath("customer_display_request")));
+    EXPECT_EQ(chooseProcessRole({}), ProcessRole(TillLaunch{}));
+}
+
+TEST_F(RoleTest, ARequestThatCannotBeReadStays)
+{
+    DecidedSupportFolder folder;
+    // A folder where the file should be: it exists, and opens as no file.
+    ASSERT_TRUE(QDir().mkpath(folder.filePath("customer_display_request")));
+    EXPECT_EQ(readCustomerDisplayRequest(), std::nullopt);
+    EXPECT_EQ(chooseProcessRole({}), ProcessRole(TillLaunch{}));
+    EXPECT_EQ(chooseProcessRole({"--customer-display", "cart-1"}), ProcessRole(CustomerDisplayLaunch{"cart-1", {}, {}}));
+    EXPECT_TRUE(QFileInfo(folder.filePath("customer_display_request")).isDir());
+}
+
+// What the till hands a display, read back by the display's own readers:
+// each way gives the same launch, and the arguments stand in their order.
+TEST_F(RoleTest, TheTillsLaunchValuesReadBackAsTheSameLaunch)
+{
+    struct Case {
+        CustomerDisplayLaunch launch;
+        QStringList arguments;
+        QString environment;
+        CustomerDisplayLaunch readBack;  // empty parts read as none
+    };
+    const Case cases[] = {
+        {{"cart-1", "ar", "acme"},
+         {"--customer-display", "cart-1", "--tenant", "acme", "--locale", "ar"},
+         "cart-1|acme|ar",
+         {"cart-1", "ar", "acme"}},
+        {{"cart-1", "en", std::nullopt}, {"--customer-display", "cart-1", "--locale", "en"}, "cart-1||en",
+         {"cart-1", "en", std::nullopt}},
+        {{"cart-1", "", ""}, {"--customer-display", "cart-1"}, "cart-1||", {"cart-1", std::nullopt, std::nullopt}},
+        {{"", "en", "acme"}, {"--customer-display", "", "--tenant", "acme", "--locale", "en"}, "|acme|en",
+         {"", "en", "acme"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.environment.toStdString());
+        EXPECT_EQ(customerDisplayArguments(c.launch), c.arguments);
+        EXPECT_EQ(customerDisplayArgs(c.arguments), c.readBack);
+        EXPECT_EQ(customerDisplayEnvironmentValue(c.launch), c.environment);
+        {
+            ScopedEnv display("TILLORA_CUSTOMER_DISPLAY", c.environment.toUtf8());
+            // A launch without a cart token is no launch by the environment.
+            EXPECT_EQ(customerDisplayArgs({}),
+                      c.launch.cartId.isEmpty() ? std::nullopt : std::optional<CustomerDisplayLaunch>(c.readBack));
+        }
+        DecidedSupportFolder folder;
+        folder.write("customer_display_request", customerDisplayRequestLine(c.launch, kNow.toMSecsSinceEpoch() - 10));
+        EXPECT_EQ(readCustomerDisplayRequest(), c.readBack);
+    }
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTcpServer>
 
 #include "data/branch_store.h"
@@ -21,6 +22,7 @@
 #include "ui/app_root.h"
 #include "ui/app_start.h"
 #include "ui/role_page.h"
+#include "ui/screens/customer_display_screen.h"
 #include "ui/support_root_blocked_app.h"
 
 using namespace tillora;
@@ -101,12 +103,11 @@ TEST_F(AppStartTest, CustomerDisplayTakesItsLaunchUncheckedAndReadsNoFile)
     folder.write("tillora_tenant", "other");
     std::unique_ptr<QWidget> page(
         startApplication({"--customer-display", "cart-7", "--tenant", "acme", "--locale", "fr"}, {}));
-    auto* role = qobject_cast<RolePage*>(page.get());
+    auto* role = qobject_cast<CustomerDisplayApp*>(page.get());
     ASSERT_NE(role, nullptr);
-    EXPECT_EQ(text(role, "plain_page_title"), QStringLiteral("Customer display"));
-    EXPECT_EQ(text(role, "plain_page_detail"), QStringLiteral("Cart cart-7"));
-    role->resize(1280, 720);
-    tillora::test::saveScreenshot(role, "role_page_customer_display");
+    EXPECT_EQ(role->windowTitle(), QStringLiteral("Tillora"));
+    EXPECT_EQ(role->screen()->tokenInUse(), QStringLiteral("cart-7"));
+    EXPECT_EQ(role->findChild<QPushButton*>(QStringLiteral("cd_open_window")), nullptr);
     EXPECT_EQ(role->container().read(tenantSlugProvider), QStringLiteral("acme"));
     EXPECT_EQ(role->container().read(localeProvider), QStringLiteral("fr"));
     EXPECT_EQ(Diagnostics::role(), DiagnosticsRole::customerDisplay);

@@ -9,6 +9,7 @@
 #include "ui/screens/about_screen.h"
 #include "ui/screens/backup_screen.h"
 #include "ui/screens/conflicts_screen.h"
+#include "ui/screens/customer_display_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/not_available_screen.h"
 #include "ui/screens/pos_screen.h"
@@ -140,7 +141,12 @@ NavSections navSections()
                  QStringLiteral("Backup"), glyphs::backup,
                  [](state::Container& container) -> QWidget* { return new BackupScreen(container); },
                  key("admin.settings.edit")),
-             pending(QStringLiteral("Customer display"), glyphs::tv, key("admin.pos.index")),
+             entry(
+                 QStringLiteral("Customer display"), glyphs::tv,
+                 [](state::Container& container) -> QWidget* {
+                     return new CustomerDisplayScreen(container, std::nullopt, true);
+                 },
+                 key("admin.pos.index")),
          }},
         {QStringLiteral("Settings"),
          {

@@ -1,9 +1,11 @@
 #include "ui/screens/shell_slots.h"
 
+#include "data/pos/customer_display_window.h"
 #include "data/pos/pos_controller.h"
 #include "data/repositories/repository_providers.h"
 #include "data/user_permissions.h"
 #include "ui/admin/nav_permission_filter.h"
+#include "ui/screens/customer_display_screen.h"
 #include "ui/widgets/connectivity_chip.h"
 #include "ui/widgets/notification_bell.h"
 #include "ui/widgets/sync_status_bar.h"
@@ -35,6 +37,13 @@ ShellSlots defaultShellSlots()
     parts.syncStatusBar = [](state::Container& container) -> QWidget* { return new SyncStatusBar(container); };
     parts.cartToken = [](state::Container& container) -> std::optional<QString> {
         return container.notifier(posControllerProvider)->cartToken();
+    };
+    parts.openCustomerDisplayWindow = [](std::optional<QString> cartToken, QString language,
+                                         std::optional<QString> restaurantCode) {
+        return openCustomerDisplayWindow(std::move(cartToken), std::move(language), std::move(restaurantCode));
+    };
+    parts.customerDisplayScreen = [](state::Container& container, std::optional<QString> cartToken) -> QWidget* {
+        return new CustomerDisplayScreen(container, std::move(cartToken), false);
     };
     return parts;
 }

@@ -64,6 +64,7 @@ inline constexpr char16_t menu = 0xe5d2;
 inline constexpr char16_t menuOpen = 0xe9bd;
 inline constexpr char16_t militaryTech = 0xea3f;
 inline constexpr char16_t moreVert = 0xe5d4;
+inline constexpr char16_t openInNew = 0xe89e;
 inline constexpr char16_t payments = 0xef63;
 inline constexpr char16_t people = 0xe7fb;
 inline constexpr char16_t percent = 0xeb58;

@@ -71,4 +71,14 @@ QEasingCurve Tween::easeOut()
     return cubic(QPointF(0.0, 0.0), QPointF(0.58, 1.0));
 }
 
+QEasingCurve Tween::easeIn()
+{
+    return cubic(QPointF(0.42, 0.0), QPointF(1.0, 1.0));
+}
+
+QEasingCurve Tween::easeOutCubic()
+{
+    return cubic(QPointF(0.215, 0.61), QPointF(0.355, 1.0));
+}
+
 }  // namespace tillora

@@ -27,6 +27,10 @@ public:
     static QEasingCurve easeInOut();
     // Ease-out: cubic (0, 0) (0.58, 1).
     static QEasingCurve easeOut();
+    // Ease-in: cubic (0.42, 0) (1, 1).
+    static QEasingCurve easeIn();
+    // Ease-out cubic: (0.215, 0.61) (0.355, 1).
+    static QEasingCurve easeOutCubic();
 
 private:
     void step();

@@ -14,14 +14,19 @@
 #include "data/lock_pin.h"
 #include "data/lock_store.h"
 #include "data/platform_messenger.h"
+#include "data/pos/customer_display_feed.h"
+#include "data/pos/customer_display_window.h"
 #include "data/pos/pos_controller.h"
 #include "data/saved_users_store.h"
 #include "data/sync/auth_token.h"
 #include "data/user_permissions.h"
 #include "data/tenant_store.h"
 #include "screen_fixture.h"
+#include "support/recording_program.h"
 #include "support/run_task.h"
+#include "support/scoped_env.h"
 #include "ui/admin/nav_permission_filter.h"
+#include "ui/screens/customer_display_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/not_available_screen.h"
 #include "ui/screens/pos_screen.h"
@@ -69,6 +74,8 @@ protected:
             initialTenantSlugProvider.overrideWithValue(QStringLiteral("demo")),
             initialSelectedBranchProvider.overrideWithValue(qint64(3)),
             posControllerProvider.overrideWith([] { return std::make_shared<UncachedOfflineRegister>(); }),
+            // The customer display's page asks no cloud here.
+            customerDisplayApiBaseProvider.overrideWithValue(QString()),
         });
         container->notifier(authIdentifierProvider)->set(QStringLiteral("sara"));
         container->notifier(authTokenProvider)->set(QStringLiteral("token-1"), QStringLiteral("Sara N."));
@@ -449,6 +456,7 @@ TEST_F(ShellTest, TheCustomerDisplayOpensInsideTheWindowWhenItsProcessCannotStar
     QString askedLanguage;
     std::optional<QString> askedCode;
     parts.cartToken = [](state::Container&) { return std::optional<QString>(QStringLiteral("cart-9")); };
+    parts.customerDisplayScreen = defaultShellSlots().customerDisplayScreen;
     parts.openCustomerDisplayWindow = [&](std::optional<QString> token, QString language,
                                           std::optional<QString> code) -> QCoro::Task<bool> {
         askedToken = token;
@@ -466,6 +474,34 @@ TEST_F(ShellTest, TheCustomerDisplayOpensInsideTheWindowWhenItsProcessCannotStar
     EXPECT_EQ(askedCode, std::optional<QString>(QStringLiteral("demo")));
     EXPECT_TRUE(qobject_cast<PageOverlay*>(pushed));
     EXPECT_EQ(pushed->placement(), OverlayPlacement::fill);
+    // This build's page: the display for that cart, without its open button.
+    auto* display = pushed->findChild<CustomerDisplayScreen*>();
+    ASSERT_TRUE(display);
+    EXPECT_EQ(display->tokenInUse(), std::optional<QString>(QStringLiteral("cart-9")));
+    EXPECT_EQ(pushed->findChild<QWidget*>(QStringLiteral("cd_open_window")), nullptr);
+}
+
+TEST_F(ShellTest, TheCustomerDisplayActionStartsADisplayForTheRegistersCart)
+{
+    test::RecordingProgram program;
+    test::ScopedEnv inherited{"TILLORA_TEST_INHERITED", "yes"};
+    parts.cartToken = defaultShellSlots().cartToken;
+    parts.openCustomerDisplayWindow = [&](std::optional<QString> token, QString language,
+                                          std::optional<QString> code) {
+        return openCustomerDisplayWindow(std::move(token), std::move(language), std::move(code), program.path());
+    };
+    open();
+    OverlayPanel* pushed = nullptr;
+    QObject::connect(host.get(), &OverlayHost::opened, [&](OverlayPanel* panel) { pushed = panel; });
+    action("shell_action_customer_display")->click();
+    ASSERT_TRUE(test::waitUntil([&] { return program.record().has_value(); }));
+    const QString token = container->notifier(posControllerProvider)->cartToken();
+    EXPECT_FALSE(token.isEmpty());
+    EXPECT_EQ(*program.record(), QStringLiteral("[--customer-display]\n[%1]\n[--tenant]\n[demo]\n[--locale]\n[en]\n"
+                                                "env=%1|demo|en\ninherited=yes\n")
+                                     .arg(token));
+    QApplication::processEvents();
+    EXPECT_EQ(pushed, nullptr) << "started: nothing opens inside the till";
 }
 
 TEST_F(ShellTest, FullScreenGoesThroughTheWindowChannelAndTheIconFollows)
