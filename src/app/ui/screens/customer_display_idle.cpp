@@ -49,11 +49,10 @@ CustomerDisplaySlideCard::CustomerDisplaySlideCard(const SlideView& slide, QWidg
         picture->setObjectName(QStringLiteral("cd_slide_picture"));
         picture->setFixedSize(kCardWidth - 2, kPictureHeight);
         // The card's rounded top corners cut the picture too.
-        QPainterPath corners;
-        corners.setFillRule(Qt::WindingFill);
-        corners.addRoundedRect(QRectF(0, 0, kCardWidth - 2, kPictureHeight), 19, 19);
-        corners.addRect(QRectF(0, kPictureHeight / 2.0, kCardWidth - 2, kPictureHeight / 2.0));
-        picture->setMask(QRegion(corners.toFillPolygon().toPolygon()));
+        QPainterPath rounded;
+        rounded.addRoundedRect(QRectF(0, 0, kCardWidth - 2, kPictureHeight), 19, 19);
+        picture->setMask(QRegion(rounded.toFillPolygon().toPolygon()) +
+                         QRegion(0, kPictureHeight / 2, kCardWidth - 2, kPictureHeight - kPictureHeight / 2));
         // A picture that does not load leaves no empty box behind.
         connect(picture, &CachedPhoto::settled, picture, [picture] {
             if (picture->source() == CachedPhoto::Source::placeholder)

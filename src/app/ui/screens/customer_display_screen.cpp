@@ -208,6 +208,8 @@ void CustomerDisplayScreen::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LocaleChange)
         retranslate();
+    else if (event->type() == QEvent::LayoutDirectionChange)
+        placeOpenButton();
 }
 
 void CustomerDisplayScreen::retranslate()
@@ -220,7 +222,8 @@ void CustomerDisplayScreen::retranslate()
     field_->setAccessibleName(fieldLabel_->text());
     connect_->setText(l10n.t(QStringLiteral("Connect")));
     if (open_) {
-        open_->setText(l10n.t(QStringLiteral("Open in a new window")));
+        // The blank keeps the text off the icon, on whichever side it is.
+        open_->setText(u' ' + l10n.t(QStringLiteral("Open in a new window")));
         open_->adjustSize();
         placeOpenButton();
     }

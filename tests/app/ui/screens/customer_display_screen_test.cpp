@@ -12,9 +12,11 @@
 #include "cloud/standin_cloud.h"
 #include "data/pos/customer_display_feed.h"
 #include "data/pos/customer_display_window.h"
+#include "data/pos/pos_controller.h"
 #include "data/tenant_store.h"
 #include "screen_fixture.h"
 #include "support/run_task.h"
+#include "ui/admin/nav_sections.h"
 #include "ui/screens/customer_display_basket.h"
 #include "ui/screens/customer_display_idle.h"
 #include "ui/widgets/cached_photo.h"
@@ -371,13 +373,36 @@ TEST_F(CustomerDisplayScreenTest, WithoutSlidesTheIdlePageHasOnlyItsWelcome)
     EXPECT_TRUE(idle()->findChild<QWidget*>(QStringLiteral("cd_powered_by"))->isVisible());
 }
 
-TEST_F(CustomerDisplayScreenTest, TheOpenButtonStartsAWindowAndSaysHowItWent)
+TEST_F(CustomerDisplayScreenTest, TheBackOfficePageOpensAWindowAndSaysHowItWent)
 {
+    // The "Customer display" entry's page: the register's cart, with the button.
+    NavItemRef entry;
+    const NavSections sections = navSections();
+    for (const NavSection& section : *sections) {
+        for (const NavItemRef& item : section.items) {
+            if (item->label == QStringLiteral("Customer display"))
+                entry = item;
+        }
+    }
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->permission, QStringLiteral("admin.pos.index"));
+    screen = present(qobject_cast<CustomerDisplayScreen*>(entry->builder(*container)));
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->tokenInUse(), container->notifier(posControllerProvider)->cartToken());
+    EXPECT_TRUE(find<QPushButton>("cd_open_window"));
+
     open(QString::fromStdString(kToken), true);
     auto* button = find<QPushButton>("cd_open_window");
     ASSERT_TRUE(button);
     EXPECT_TRUE(button->isVisible());
-    EXPECT_EQ(button->text(), QStringLiteral("Open in a new window"));
+    EXPECT_EQ(button->text().trimmed(), QStringLiteral("Open in a new window"));
+    play();
+    shoot(QStringLiteral("customer_display_open_button_en"));
+    setLanguage(QStringLiteral("ar"));
+    play();
+    EXPECT_LT(button->geometry().right(), screen->width() / 2) << "at the far side, which is the left";
+    shoot(QStringLiteral("customer_display_open_button_ar"));
+    setLanguage(QStringLiteral("en"));
     struct Case {
         bool starts;
         const char* notice;
