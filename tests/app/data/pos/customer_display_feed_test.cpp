@@ -167,17 +167,32 @@ TEST_F(CustomerDisplayFeedTest, WaitsAfterEmptyAndDeliveringConnectionsOnTheCloc
     ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
     customer_display::endStreams(cloud.state(), kToken);
     expectNextConnectionAfter(*stream, 2s);
-    // It delivered again; dropped this time, and then two refused.
+    // It delivered again; a run of refusals starts again at 4 s.
     ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
     cloud.script(kGet, streamPath(), CloudReply::json(503, Json::object()), 2);
-    customer_display::endStreams(cloud.state(), kToken, true);
+    customer_display::endStreams(cloud.state(), kToken);
     expectNextConnectionAfter(*stream, 2s);
     expectNextConnectionAfter(*stream, 4s);
     expectNextConnectionAfter(*stream, 8s);
     ASSERT_TRUE(waitUntil([&] { return received.size() == 3; }));
-    // Another status and a normal end are not logged; the dropped stream is.
-    const QString logged = log();
-    EXPECT_EQ(logged.count(QStringLiteral(" customerDisplay customer-display-stream\n")), 1) << logged.toStdString();
+    // Another status and a normal end are not logged.
+    EXPECT_EQ(log(), QString());
+}
+
+TEST_F(CustomerDisplayFeedTest, ADroppedStreamIsLoggedAndTriedAgain)
+{
+    auto stream = feed.watch(QString::fromStdString(kToken), [&](Json snapshot) { received.push_back(snapshot); });
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
+    customer_display::endStreams(cloud.state(), kToken, true);
+    // Time moves half a second at a go (the drop is seen on the network's
+    // time, not the clock's) until the next connection.
+    for (int step = 0; step < 400 && connections() < 2; ++step) {
+        clock.advance(500ms);
+        waitUntil([&] { return connections() == 2; }, 20ms);
+    }
+    EXPECT_EQ(connections(), 2);
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
+    EXPECT_EQ(log().count(QStringLiteral(" customerDisplay customer-display-stream\n")), 1) << log().toStdString();
 }
 
 TEST_F(CustomerDisplayFeedTest, GivesUpAConnectionSilentForNinetySeconds)
