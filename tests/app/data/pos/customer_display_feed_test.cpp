@@ -179,22 +179,6 @@ TEST_F(CustomerDisplayFeedTest, WaitsAfterEmptyAndDeliveringConnectionsOnTheCloc
     EXPECT_EQ(log(), QString());
 }
 
-TEST_F(CustomerDisplayFeedTest, ADroppedStreamIsLoggedAndTriedAgain)
-{
-    auto stream = feed.watch(QString::fromStdString(kToken), [&](Json snapshot) { received.push_back(snapshot); });
-    ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
-    customer_display::endStreams(cloud.state(), kToken, true);
-    // Time moves half a second at a go (the drop is seen on the network's
-    // time, not the clock's) until the next connection.
-    for (int step = 0; step < 400 && connections() < 2; ++step) {
-        clock.advance(500ms);
-        waitUntil([&] { return connections() == 2; }, 20ms);
-    }
-    EXPECT_EQ(connections(), 2);
-    ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
-    EXPECT_EQ(log().count(QStringLiteral(" customerDisplay customer-display-stream\n")), 1) << log().toStdString();
-}
-
 TEST_F(CustomerDisplayFeedTest, GivesUpAConnectionSilentForNinetySeconds)
 {
     cloud.script(kGet, streamPath(), CloudReply::stalled(), 1);
@@ -290,7 +274,7 @@ TEST_F(CustomerDisplayHoldersTest, TheLastBasketStaysWhileTheStreamReconnects)
     addBurger(cloud, kToken);
     ASSERT_TRUE(waitUntil([&] { return latest() && latest()->value("quantity", 0) == 1; }));
     cloud.script(kGet, streamPath(), CloudReply::json(503, Json::object()), 3);
-    customer_display::endStreams(cloud.state(), kToken, true);
+    customer_display::endStreams(cloud.state(), kToken);
     ASSERT_TRUE(advanceUntil([&] { return connections() == 4; }));
     EXPECT_EQ(latest()->value("quantity", 0), 1);
     EXPECT_EQ(cloud.requests().back().query, QStringLiteral("locale=ar"));

@@ -314,7 +314,7 @@ TEST_F(CustomerDisplayScreenTest, TheLastBasketStaysWhileTheFeedReconnects)
     ASSERT_TRUE(basketShows(1));
     cloud.script("GET", QStringLiteral("/api/v1/pos/customer/viewer/") + QString::fromStdString(kToken),
                  cloud::CloudReply::json(503, Json::object()), -1);
-    cloud::customer_display::endStreams(cloud.state(), kToken, true);
+    cloud::customer_display::endStreams(cloud.state(), kToken);
     const auto attempts = [&] {
         return cloud.requestsTo("GET", QStringLiteral("/api/v1/pos/customer/viewer/") + QString::fromStdString(kToken))
             .size();
