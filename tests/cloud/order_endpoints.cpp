@@ -15,6 +15,7 @@
 #include "cloud/cart_endpoints.h"
 #include "cloud/cloud_endpoints.h"
 #include "cloud/cloud_money.h"
+#include "cloud/customer_display_endpoints.h"
 #include "cloud/register_endpoints.h"
 #include "cloud/register_viewer_endpoints.h"
 
@@ -641,13 +642,15 @@ Json& rawCart(CloudState& state, const std::string& token)
     return carts[token];
 }
 
-// Once ordered, the cart under the token starts again empty.
+// Once ordered, the cart under the token starts again empty, and a customer
+// display watching it shows the welcome page again.
 void emptyCart(CloudState& state, const std::string& token)
 {
     Json& cart = rawCart(state, token);
     cart["lines"] = Json::array();
     for (const char* slot : {"customer_id", "zone_id", "discount_id", "voucher"})
         cart[slot] = nullptr;
+    customer_display::cartChanged(state, token);
 }
 
 // What a submit, an update and a round answer: the order's ids and numbers,
@@ -805,6 +808,7 @@ CloudReply editOrder(CloudCall& call)
     cart["lines"] = lines;
     cart["order_type"] = idOf((*order)["type"], "takeaway");
     cart["branch_id"] = order->value("branch_id", Json(1));
+    customer_display::cartChanged(call.state, token);
     return CloudReply::json(200, Json{{"order", *order}, {"cart", cart_state::cartView(call.state, token)}});
 }
 }  // namespace

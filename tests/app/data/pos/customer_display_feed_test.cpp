@@ -11,6 +11,7 @@
 #include "data/diagnostics.h"
 #include "data/locale_store.h"
 #include "data/tenant_slug.h"
+#include "support/raw_http_client.h"
 #include "support/run_task.h"
 #include "support/temp_support_folder.h"
 
@@ -146,6 +147,41 @@ TEST_F(CustomerDisplayFeedTest, HandsOnEachSnapshotOfTheCartInOrder)
     EXPECT_EQ(received[2], Json({{"n", 3}}));
     EXPECT_EQ(connections(), 1);
     EXPECT_EQ(log(), QString());
+}
+
+// The register's own calls, as they go over the wire.
+std::optional<RawReply> sendToCart(StandinCloud& standin, const QByteArray& method, const QByteArray& path,
+                                   const QByteArray& body = {})
+{
+    RawHttpClient client(standin.port());
+    client.send(method + " /api/v1/" + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Tenant: demo\r\nAuthorization: Bearer " +
+                demo::kCashierToken + "\r\nContent-Type: application/json\r\nContent-Length: " +
+                QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    return client.readReply();
+}
+
+TEST_F(CustomerDisplayFeedTest, AnOrderMadeFromTheCartEmptiesTheBasketAndAnEditFillsItAgain)
+{
+    auto stream = feed.watch(QString::fromStdString(kToken), [&](Json snapshot) { received.push_back(snapshot); });
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 1; }));
+    addBurger(cloud, kToken);
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 2; }));
+
+    const QByteArray token = QByteArray::fromStdString(kToken);
+    const auto made = sendToCart(cloud, "POST", "orders/" + token,
+                                 R"({"uuid":"u-1","submit_action":"send_to_kitchen","type":"takeaway"})");
+    ASSERT_TRUE(made);
+    ASSERT_EQ(made->status, 201) << made->body.toStdString();
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 3; })) << "the display hears of the emptied cart";
+    EXPECT_EQ(received[2]["items"], Json::array());
+    EXPECT_EQ(received[2]["quantity"], 0);
+
+    const QByteArray orderId = QByteArray::number(parseJson(made->body).value_or(Json())["id"].get<qint64>());
+    const auto edited = sendToCart(cloud, "GET", "orders/" + token + "/" + orderId + "/edit");
+    ASSERT_TRUE(edited);
+    ASSERT_EQ(edited->status, 200);
+    ASSERT_TRUE(waitUntil([&] { return received.size() == 4; })) << "and of the order loaded into it to edit";
+    EXPECT_EQ(received[3]["items"][0]["item"]["name"], "Classic Burger");
 }
 
 // Waits in whole seconds: 2 after a connection that delivered, else doubled
