@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <optional>
 
 #include <QRgb>
 #include <QString>
@@ -19,11 +21,20 @@ enum class NoticeTone {
 
 QRgb noticeColor(NoticeTone tone);
 
-// One floating notice: its text, tone and how long it stays.
+// A button at the end of a notice ("Undo"): tapping it runs `run` and takes
+// the notice away.
+struct NoticeAction {
+    QString label;
+    std::function<void()> run;
+};
+
+// One floating notice: its text, tone and how long it stays. A notice with
+// an action stays until it is tapped away or replaced, whatever its duration.
 struct Notice {
     QString text;
     NoticeTone tone = NoticeTone::plain;
     std::chrono::milliseconds duration = std::chrono::seconds(4);
+    std::optional<NoticeAction> action;
 };
 
 // A place that shows floating notices. The root one is reached through

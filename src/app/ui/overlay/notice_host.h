@@ -8,6 +8,7 @@
 #include "data/notice.h"
 
 class QLabel;
+class QPushButton;
 
 namespace tillora {
 
@@ -15,7 +16,9 @@ namespace tillora {
 // bottom centre above the page, every dialog and the top layer, in its
 // tone's colour, and goes after its duration (on the current Clock). A new
 // notice replaces the one showing, so the latest news is never queued behind
-// a stale one. The layer lets every mouse event through to what lies below.
+// a stale one. The layer lets every mouse event through to what lies below,
+// except on a notice with an action: its button runs the action, and a tap
+// elsewhere on it takes it away.
 class NoticeHost : public QWidget, public NoticeArea {
     Q_OBJECT
 public:
@@ -28,15 +31,20 @@ public:
     const std::optional<Notice>& current() const { return current_; }
     // The drawn notice (object name "app_notice"); hidden while none shows.
     QLabel* bubble() const;
+    // The drawn action button (object name "app_notice_action"); hidden
+    // while the notice has none.
+    QPushButton* actionButton() const { return action_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void placeBubble();
+    void runAction();
 
     class Bubble;
     Bubble* bubble_;
+    QPushButton* action_;
     std::optional<Notice> current_;
     Timer expiry_;
 };

@@ -14,6 +14,7 @@
 #include "ui/tillora_type.h"
 #include "ui/widgets/cached_photo.h"
 #include "ui/widgets/clamped_text.h"
+#include "ui/widgets/fitted_text.h"
 #include "ui/widgets/material_icon.h"
 
 namespace tillora {
@@ -22,42 +23,13 @@ namespace {
 
 constexpr int kRadius = 6;
 
-// A money text drawn left to right on one line, its font made smaller until
-// it fits the width it is given (never wrapped).
-class FittedPrice : public QWidget {
-public:
-    explicit FittedPrice(const QString& text) : text_(text)
-    {
-        setObjectName(QStringLiteral("product_tile_price"));
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setLayoutDirection(Qt::LeftToRight);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    const QString& text() const { return text_; }
-    QSize sizeHint() const override { return QSize(fontMetrics().horizontalAdvance(text_), fontMetrics().height()); }
-    QSize minimumSizeHint() const override { return QSize(0, fontMetrics().height()); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        QFont fitted = font();
-        const int natural = QFontMetrics(fitted).horizontalAdvance(text_);
-        if (natural > width() && natural > 0)
-            fitted.setPixelSize(std::max(6, int(fitted.pixelSize() * double(width()) / natural)));
-        painter.setFont(fitted);
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.setLayoutDirection(Qt::LeftToRight);
-        // The row's start edge: the screen's reading side.
-        const Qt::Alignment side = parentWidget() && parentWidget()->layoutDirection() == Qt::RightToLeft
-                                       ? Qt::AlignRight
-                                       : Qt::AlignLeft;
-        painter.drawText(rect(), int(side | Qt::AlignVCenter), text_);
-    }
-
-private:
-    QString text_;
-};
+FittedText* priceLabel(const QString& text)
+{
+    auto* price = new FittedText;
+    price->setObjectName(QStringLiteral("product_tile_price"));
+    price->setText(text);
+    return price;
+}
 
 std::optional<qint64> productIdOf(const Json& product)
 {
@@ -80,7 +52,7 @@ ProductTile::ProductTile(state::Container& container, Json product, const QStrin
     : TapTarget(parent),
       product_(std::move(product)),
       name_(new ClampedText(2)),
-      price_(new FittedPrice(priceText)),
+      price_(priceLabel(priceText)),
       badge_(new QLabel)
 {
     auto* column = new QVBoxLayout(this);
@@ -152,7 +124,7 @@ QString ProductTile::nameText() const
 
 QString ProductTile::priceText() const
 {
-    return static_cast<FittedPrice*>(price_)->text();
+    return static_cast<FittedText*>(price_)->text();
 }
 
 bool ProductTile::showsOptionsMark() const

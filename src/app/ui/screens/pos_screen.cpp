@@ -157,7 +157,7 @@ PosScreen::PosScreen(state::Container& container, QWidget* parent)
     banner_->hide();
     sellingColumn->addWidget(banner_);
     menu_ = new MenuPanel(container_);
-    totals_ = new TotalsPanel;
+    totals_ = new TotalsPanel(container_);
     layout_ = new RegisterLayout(menu_, totals_);
     shortcutHost_ = new PosShortcutHost(layout_);
     sellingColumn->addWidget(shortcutHost_, 1);
