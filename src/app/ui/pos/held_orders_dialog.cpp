@@ -17,6 +17,7 @@
 #include "ui/overlay/overlay_host.h"
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
+#include "ui/widgets/body_scroll.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/material_icon.h"
 
@@ -118,13 +119,7 @@ HeldOrdersDialog::HeldOrdersDialog(state::Container& container, QWidget* parent)
     TilloraType::text({.color = colors::color(colors::muted), .size = 15}).applyTo(empty_);
     column->addWidget(empty_);
     column->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body);
-    scroll->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
+    QScrollArea* scroll = makeBodyScroll(body);
     layout->addWidget(scroll, 1);
 
     auto* footer = new QHBoxLayout;

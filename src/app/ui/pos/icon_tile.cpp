@@ -18,30 +18,7 @@ QFont labelFont(const QFont& base)
 }
 }  // namespace
 
-IconTile::IconTile(char16_t glyph, const QString& label, QWidget* parent)
-    : QAbstractButton(parent), glyph_(glyph), label_(label)
-{
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(label);
-}
-
-void IconTile::setLabel(const QString& label)
-{
-    if (label == label_)
-        return;
-    label_ = label;
-    setAccessibleName(label);
-    update();
-}
-
-void IconTile::setSelected(bool selected)
-{
-    if (selected == selected_)
-        return;
-    selected_ = selected;
-    update();
-}
+IconTile::IconTile(char16_t glyph, const QString& label, QWidget* parent) : GlyphButton(glyph, label, parent) {}
 
 QSize IconTile::sizeHint() const
 {
@@ -57,11 +34,11 @@ void IconTile::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QColor ground = selected_ ? colors::color(colors::ink) : colors::color(colors::white);
+    QColor ground = isSelected() ? colors::color(colors::ink) : colors::color(colors::white);
     if (isDown())
-        ground = selected_ ? ground.lighter(130) : colors::color(colors::surfaceContainer);
-    const QColor ink = selected_ ? QColor(Qt::white) : colors::color(colors::ink);
-    painter.setPen(selected_ ? Qt::NoPen : QPen(colors::color(colors::outlineVariant), 1));
+        ground = isSelected() ? ground.lighter(130) : colors::color(colors::surfaceContainer);
+    const QColor ink = isSelected() ? QColor(Qt::white) : colors::color(colors::ink);
+    painter.setPen(isSelected() ? Qt::NoPen : QPen(colors::color(colors::outlineVariant), 1));
     painter.setBrush(ground);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
     if (hasFocus()) {
@@ -77,10 +54,10 @@ void IconTile::paintEvent(QPaintEvent*)
     QFont icon(iconFontFamily());
     icon.setPixelSize(kIconSize);
     painter.setFont(icon);
-    painter.drawText(QRect(0, top, width(), kIconSize), Qt::AlignCenter, QString(QChar(glyph_)));
+    painter.drawText(QRect(0, top, width(), kIconSize), Qt::AlignCenter, QString(QChar(glyph())));
     painter.setFont(text);
     painter.drawText(QRect(4, top + kIconSize + 4, width() - 8, metrics.height()), Qt::AlignCenter,
-                     metrics.elidedText(label_, Qt::ElideRight, width() - 8));
+                     metrics.elidedText(label(), Qt::ElideRight, width() - 8));
 }
 
 }  // namespace tillora

@@ -33,6 +33,7 @@
 #include "ui/widgets/cached_photo.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/dialog_close_button.h"
+#include "ui/widgets/body_scroll.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/material_icon.h"
 
@@ -323,14 +324,7 @@ LineEditor::LineEditor(state::Container& container, Json line, QWidget* parent)
     column->addLayout(priceRow);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("line_editor_scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body);
-    scroll->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
+    QScrollArea* scroll = makeBodyScroll(body, QStringLiteral("line_editor_scroll"));
     layout->addWidget(scroll, 1);
     layout->addWidget(makeDivider());
 

@@ -17,6 +17,7 @@
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
 #include "ui/widgets/dialog_close_button.h"
+#include "ui/widgets/body_scroll.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
@@ -212,14 +213,7 @@ ModifierPicker::ModifierPicker(const Json& product, const Json& options, const A
     column->addStretch(1);
     bodyHeight_ = column->sizeHint().height();
 
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("modifier_picker_scroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(body);
-    scroll->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
+    QScrollArea* scroll = makeBodyScroll(body, QStringLiteral("modifier_picker_scroll"));
     layout->addWidget(scroll, 1);
     layout->addWidget(makeDivider());
 

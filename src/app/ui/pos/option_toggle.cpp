@@ -8,29 +8,10 @@
 
 namespace tillora {
 
-OptionToggle::OptionToggle(char16_t glyph, const QString& label, QWidget* parent)
-    : QAbstractButton(parent), glyph_(glyph), label_(label)
+OptionToggle::OptionToggle(char16_t glyph, const QString& label, QWidget* parent) : GlyphButton(glyph, label, parent)
 {
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::TabFocus);
-    setAccessibleName(label);
     setMinimumHeight(44);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-}
-
-void OptionToggle::setLabel(const QString& label)
-{
-    label_ = label;
-    setAccessibleName(label);
-    update();
-}
-
-void OptionToggle::setSelected(bool selected)
-{
-    if (selected == selected_)
-        return;
-    selected_ = selected;
-    update();
 }
 
 QSize OptionToggle::sizeHint() const
@@ -43,15 +24,15 @@ void OptionToggle::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor accent = colors::color(colors::primary);
-    painter.setPen(QPen(selected_ ? accent : colors::color(colors::outline), selected_ ? 2 : 1));
-    painter.setBrush(selected_ ? colors::color(colors::primaryContainer) : QColor(Qt::white));
+    painter.setPen(QPen(isSelected() ? accent : colors::color(colors::outline), isSelected() ? 2 : 1));
+    painter.setBrush(isSelected() ? colors::color(colors::primaryContainer) : QColor(Qt::white));
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
 
     const bool rightToLeft = layoutDirection() == Qt::RightToLeft;
     const int mark = 18;
     const int markX = rightToLeft ? width() - 12 - mark : 12;
     const QRectF markBox(markX, (height() - mark) / 2.0, mark, mark);
-    if (selected_) {
+    if (isSelected()) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(accent);
         painter.drawEllipse(markBox);
@@ -68,16 +49,16 @@ void OptionToggle::paintEvent(QPaintEvent*)
     QFont icons(iconFontFamily());
     icons.setPixelSize(18);
     painter.setFont(icons);
-    painter.setPen(selected_ ? accent : colors::color(colors::muted));
+    painter.setPen(isSelected() ? accent : colors::color(colors::muted));
     const int iconX = rightToLeft ? markX - 8 - 18 : markX + mark + 8;
-    painter.drawText(QRect(iconX, 0, 18, height()), Qt::AlignCenter, QString(QChar(glyph_)));
+    painter.drawText(QRect(iconX, 0, 18, height()), Qt::AlignCenter, QString(QChar(glyph())));
     painter.setFont(TilloraType::text({.size = 14, .weight = 600}).font(font()));
     painter.setPen(colors::color(colors::ink));
     const int textStart = 12 + mark + 8 + 18 + 8;
     const QRect textBox = rightToLeft ? QRect(8, 0, width() - textStart - 8, height())
                                       : QRect(textStart, 0, width() - textStart - 8, height());
     painter.drawText(textBox, int(Qt::AlignVCenter | (rightToLeft ? Qt::AlignRight : Qt::AlignLeft)),
-                     painter.fontMetrics().elidedText(label_, Qt::ElideRight, textBox.width()));
+                     painter.fontMetrics().elidedText(label(), Qt::ElideRight, textBox.width()));
 }
 
 }  // namespace tillora
