@@ -22,6 +22,16 @@ ActionButton::ActionButton(char16_t glyph, std::optional<QColor> fill, bool larg
     restyle();
 }
 
+void ActionButton::setLabel(const QString& label)
+{
+    if (label == label_)
+        return;
+    label_ = label;
+    QString shown = label;
+    setText(shown.replace(QLatin1Char('&'), QStringLiteral("&&")));
+    resizeEvent(nullptr);
+}
+
 void ActionButton::setBusy(bool busy)
 {
     if (busy == busy_)
@@ -39,20 +49,20 @@ void ActionButton::setTone(QColor tone)
 
 void ActionButton::restyle()
 {
-    const int iconSize = large_ ? 26 : 20;
+    const int iconSize = large_ ? 26 : 18;
     const QColor ink = fill_ ? QColor(Qt::white) : tone_;
     setIcon(busy_ ? QIcon() : glyphIcon(glyph_, ink));
     setIconSize(QSize(iconSize, iconSize));
-    const QString size = large_ ? QStringLiteral("font-size: 18px; font-weight: 700;") : QStringLiteral("font-size: 14px;");
+    const QString size = large_ ? QStringLiteral("font-size: 18px; font-weight: 700;") : QStringLiteral("font-size: 13px;");
     if (fill_) {
-        setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; %2 padding: 0 12px; }"
+        setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #FFFFFF; border: none; %2 padding: 0 8px; min-width: 0px; }"
                                      "QPushButton:hover { background: %3; }"
                                      "QPushButton:disabled { background: rgba(14, 16, 48, 0.12); color: rgba(14, 16, 48, 0.38); }"
                                      "QPushButton[busy=\"true\"]:disabled { background: %1; color: #FFFFFF; }")
                           .arg(fill_->name(), size, fill_->darker(115).name()));
     } else {
         setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: #0E1030; border: 1px solid %1; %2"
-                                     " padding: 0 12px; }"
+                                     " padding: 0 8px; min-width: 0px; }"
                                      "QPushButton:hover { background: #F3F0EA; }"
                                      "QPushButton:disabled { color: rgba(14, 16, 48, 0.38); border-color: #E6E2DB; }")
                           .arg(tone_ == colors::color(colors::ink) ? QStringLiteral("#D0CCC8") : tone_.name(), size));
@@ -67,8 +77,8 @@ void ActionButton::resizeEvent(QResizeEvent* event)
         QPushButton::resizeEvent(event);
     // Where the icon would stand: before the label, at the reading side.
     const QSize ring = ring_->sizeHint();
-    const int textWidth = fontMetrics().horizontalAdvance(text());
-    const int content = ring.width() + (text().isEmpty() ? 0 : 8 + textWidth);
+    const int textWidth = fontMetrics().horizontalAdvance(label_);
+    const int content = ring.width() + (label_.isEmpty() ? 0 : 8 + textWidth);
     int x = (width() - content) / 2;
     if (layoutDirection() == Qt::RightToLeft)
         x = width() - x - ring.width();

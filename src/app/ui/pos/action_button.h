@@ -17,6 +17,9 @@ class ActionButton : public QPushButton {
 public:
     ActionButton(char16_t glyph, std::optional<QColor> fill, bool large = false, QWidget* parent = nullptr);
 
+    // The label as shown ("Pay & Fire": no mnemonic is made of it).
+    void setLabel(const QString& label);
+    const QString& label() const { return label_; }
     void setBusy(bool busy);
     bool isBusy() const { return busy_; }
     // Outlined buttons take this colour for their icon and border (the red bin).
@@ -33,6 +36,7 @@ private:
     std::optional<QColor> fill_;
     bool large_;
     bool busy_ = false;
+    QString label_;
     QColor tone_;
     ProgressRing* ring_;
 };

@@ -323,6 +323,7 @@ void OrderPanel::syncLines()
     // Rows of lines that went.
     for (auto it = rowsById_.begin(); it != rowsById_.end();) {
         if (!lines.contains(it->first)) {
+            it->second->hide();
             it->second->deleteLater();
             lines_->removeWidget(it->second);
             it = rowsById_.erase(it);

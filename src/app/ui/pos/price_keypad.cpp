@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -49,7 +49,9 @@ protected:
         painter.setBrush(ground);
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
         if (glyph_) {
-            painter.setFont(QFont(iconFontFamily(), 24));
+            QFont icons(iconFontFamily());
+            icons.setPixelSize(24);
+            painter.setFont(icons);
             painter.setPen(ink);
             painter.drawText(rect(), Qt::AlignCenter, QString(QChar(glyph_)));
             return;
@@ -128,25 +130,34 @@ PriceKeyGrid::PriceKeyGrid(bool withPoint, const AppLocalizations& l10n, QWidget
     // Number pads read the same in every language.
     setLayoutDirection(Qt::LeftToRight);
     setMaximumWidth(kGridMaxWidth);
-    auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(kGap);
-    const auto add = [&](const QString& key, const QString& label, char16_t glyph, bool danger, int row, int column) {
+    auto* rows = new QVBoxLayout(this);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(kGap);
+    QHBoxLayout* row = nullptr;
+    // Each row shares its own width among its keys.
+    const auto add = [&](const QString& key, const QString& label, char16_t glyph, bool danger) {
         auto* button = new PriceKey(label, glyph, danger, this);
         button->setObjectName(QStringLiteral("price_key_") + key);
         connect(button, &QAbstractButton::clicked, this, [this, key] { emit pressed(key); });
-        grid->addWidget(button, row, column);
+        row->addWidget(button, 1);
         return button;
     };
-    for (int n = 1; n <= 9; ++n)
-        add(QString::number(n), QString::number(n), 0, false, (n - 1) / 3, (n - 1) % 3);
-    add(QStringLiteral("C"), QStringLiteral("C"), 0, true, 3, 0)->setToolTip(l10n.t(QStringLiteral("Clear")));
-    add(QStringLiteral("0"), QStringLiteral("0"), 0, false, 3, 1);
-    int column = 2;
+    for (int n = 1; n <= 9; ++n) {
+        if ((n - 1) % 3 == 0) {
+            row = new QHBoxLayout;
+            row->setSpacing(kGap);
+            rows->addLayout(row);
+        }
+        add(QString::number(n), QString::number(n), 0, false);
+    }
+    row = new QHBoxLayout;
+    row->setSpacing(kGap);
+    rows->addLayout(row);
+    add(QStringLiteral("C"), QStringLiteral("C"), 0, true)->setToolTip(l10n.t(QStringLiteral("Clear")));
+    add(QStringLiteral("0"), QStringLiteral("0"), 0, false);
     if (withPoint)
-        add(QStringLiteral("."), QStringLiteral("."), 0, false, 3, column++);
-    add(QStringLiteral("backspace"), {}, glyphs::backspace, true, 3, column)
-        ->setToolTip(l10n.t(QStringLiteral("Backspace")));
+        add(QStringLiteral("."), QStringLiteral("."), 0, false);
+    add(QStringLiteral("backspace"), {}, glyphs::backspace, true)->setToolTip(l10n.t(QStringLiteral("Backspace")));
 }
 
 QAbstractButton* PriceKeyGrid::key(const QString& key) const
@@ -194,20 +205,22 @@ PriceKeypadSheet::PriceKeypadSheet(double initialAmount, int precision, Format f
     column->addWidget(money_, 0, Qt::AlignHCenter);
     column->addSpacing(16);
 
+    // The keys and "Done" share one column, 340 wide.
+    auto* keys = new QWidget;
+    keys->setFixedWidth(kGridMaxWidth);
+    auto* keysColumn = new QVBoxLayout(keys);
+    keysColumn->setContentsMargins(0, 0, 0, 0);
+    keysColumn->setSpacing(16);
     connect(grid_, &PriceKeyGrid::pressed, this, &PriceKeypadSheet::press);
-    column->addWidget(grid_, 0, Qt::AlignHCenter);
-    grid_->setMinimumWidth(kGridMaxWidth);
-    column->addSpacing(16);
-
+    keysColumn->addWidget(grid_);
     done_->setObjectName(QStringLiteral("price_keypad_done"));
     done_->setText(l10n.t(QStringLiteral("Done")));
     done_->setFocusPolicy(Qt::NoFocus);
     done_->setCursor(Qt::PointingHandCursor);
     done_->setMinimumHeight(48);
-    done_->setMaximumWidth(kGridMaxWidth);
-    done_->setMinimumWidth(kGridMaxWidth);
     connect(done_, &QPushButton::clicked, this, &PriceKeypadSheet::commit);
-    column->addWidget(done_, 0, Qt::AlignHCenter);
+    keysColumn->addWidget(done_);
+    column->addWidget(keys, 0, Qt::AlignHCenter);
     redraw();
 }
 

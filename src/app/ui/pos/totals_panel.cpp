@@ -421,9 +421,9 @@ void TotalsPanel::redraw()
     held_->setVisible(heldCount > 0);
     held_->setText(l10n.t(QStringLiteral("Held Orders")) + QStringLiteral(" (%1)").arg(heldCount));
 
-    pay_->setText(l10n.t(editing ? QStringLiteral("Update & Pay") : QStringLiteral("Pay & Fire")));
-    send_->setText(l10n.t(editing ? QStringLiteral("Update Order") : QStringLiteral("Send To Kitchen")));
-    hold_->setText(l10n.t(QStringLiteral("Hold Order")));
+    pay_->setLabel(l10n.t(editing ? QStringLiteral("Update & Pay") : QStringLiteral("Pay & Fire")));
+    send_->setLabel(l10n.t(editing ? QStringLiteral("Update Order") : QStringLiteral("Send To Kitchen")));
+    hold_->setLabel(l10n.t(QStringLiteral("Hold Order")));
     pay_->setBusy(busy_);
     pay_->setEnabled(hasItems && !busy_ && cash);
     send_->setEnabled(hasItems && !busy_);

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include "async/manual_clock.h"
 #include "support/screenshot.h"
@@ -101,6 +103,47 @@ TEST(NoticeHostTest, NoticesFloatAboveDialogsAndTheTopLayer)
     EXPECT_NE(host.childAt(middle), bubble);
     test::saveScreenshot(&host, QStringLiteral("notice_over_dialog"));
     dialog->dismiss();
+}
+
+TEST(NoticeHostTest, ANoticeWithAnActionStaysTakesItsTapsAndLetsTheRestThrough)
+{
+    ManualClock clock;
+    OverlayHost host;
+    host.resize(900, 600);
+    auto* page = new QPushButton(QStringLiteral("Below"));
+    host.setPage(page);
+    host.show();
+    int undone = 0;
+    auto* notices = host.notices();
+    notices->showNotice({QStringLiteral("Removed: Water"), NoticeTone::plain, 3s,
+                         NoticeAction{QStringLiteral("Undo"), [&] { ++undone; }}});
+    QApplication::processEvents();
+    clock.advance(60s);
+    ASSERT_TRUE(notices->current()) << "it stays until tapped away or replaced";
+    QPushButton* action = notices->actionButton();
+    ASSERT_TRUE(action->isVisible());
+    EXPECT_EQ(action->text(), QStringLiteral("Undo"));
+    const QPoint onAction = action->mapTo(&host, action->rect().center());
+    EXPECT_EQ(host.childAt(onAction), action);
+    EXPECT_EQ(host.childAt(QPoint(40, 40)), page) << "a click away from the notice still reaches the page";
+    QTest::mouseClick(action, Qt::LeftButton);
+    EXPECT_EQ(undone, 1);
+    EXPECT_FALSE(notices->current());
+    EXPECT_FALSE(action->isVisible());
+
+    // A tap on the notice itself takes it away without the action; the next
+    // plain notice lets every click through again.
+    notices->showNotice({QStringLiteral("Removed: Tea"), NoticeTone::plain, 3s,
+                         NoticeAction{QStringLiteral("Undo"), [&] { ++undone; }}});
+    QApplication::processEvents();
+    QLabel* bubble = notices->bubble();
+    QTest::mouseClick(bubble, Qt::LeftButton, Qt::NoModifier, QPoint(12, bubble->height() / 2));
+    EXPECT_FALSE(notices->current());
+    EXPECT_EQ(undone, 1);
+    notices->showNotice({QStringLiteral("Held"), NoticeTone::pending, 3s});
+    QApplication::processEvents();
+    EXPECT_NE(host.childAt(bubble->mapTo(&host, bubble->rect().center())), bubble);
+    EXPECT_EQ(bubble->palette().color(QPalette::WindowText), QColor(0x0E, 0x10, 0x30)) << "dark text on amber";
 }
 
 TEST(NoticeHostTest, TheMessengerKeyReachesTheRootNoticeAreaWhileTheFrameLives)

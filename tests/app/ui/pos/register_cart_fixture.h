@@ -5,6 +5,7 @@
 #include "app/ui/pos/register_screen_fixture.h"
 #include "cloud/account_endpoints.h"
 #include "cloud/cart_endpoints.h"
+#include "data/pos/held_carts.h"
 #include "data/sync/auth_token.h"
 #include "data/user_permissions.h"
 #include "ui/pos/cart_line_row.h"
@@ -73,6 +74,18 @@ protected:
             calls << request.method + QLatin1Char(' ') + QString::fromUtf8(request.body);
         }
         return calls;
+    }
+    // Holds the cart with the hold button and waits for the register's new cart.
+    void holdCart()
+    {
+        const QString before = controller()->cartToken();
+        const std::size_t held = container->read(heldCartsProvider).size();
+        tap(totals()->holdButton());
+        ASSERT_TRUE(waitUntil([&] {
+            return container->read(heldCartsProvider).size() == held + 1 && controller()->cartToken() != before &&
+                   !container->read(posControllerProvider).isLoading();
+        }));
+        sent();
     }
     LineEditor* openEditor(CartLineRow* row)
     {

@@ -93,8 +93,8 @@ TEST_F(TotalsPanelTest, EachButtonFollowsItsRule)
         EXPECT_EQ(totals()->discountPicker()->isEnabled(), c.pickers);
         EXPECT_EQ(totals()->applyVoucherButton()->isEnabled(), c.pickers);
         EXPECT_EQ(totals()->cashWarning()->isVisible(), c.warning);
-        EXPECT_EQ(totals()->payButton()->text(), QString::fromUtf8(c.payLabel));
-        EXPECT_EQ(totals()->sendButton()->text(), QString::fromUtf8(c.sendLabel));
+        EXPECT_EQ(totals()->payButton()->label(), QString::fromUtf8(c.payLabel));
+        EXPECT_EQ(totals()->sendButton()->label(), QString::fromUtf8(c.sendLabel));
         for (IconTile* quick : totals()->quickActions())
             EXPECT_TRUE(quick->isEnabled()) << "quick actions stay on";
         // The shortcuts see exactly what the buttons would do.
@@ -301,6 +301,14 @@ TEST_F(TotalsPanelTest, DiscountAndVoucherGoToTheCartAndOfflineOnlyPlainDiscount
     });
     EXPECT_EQ(totals()->discountPicker()->count(), 1);
     EXPECT_EQ(totals()->discountPicker()->itemText(0), QStringLiteral("Staff"));
+    host->notices()->clearNotices();
+    cloud.clearRequests();
+    tap(totals()->applyVoucherButton());
+    ASSERT_TRUE(host->notices()->current());
+    EXPECT_EQ(host->notices()->current()->text, QStringLiteral("Vouchers need an internet connection"));
+    EXPECT_EQ(host->notices()->current()->tone, NoticeTone::error);
+    for (const cloud::CloudRequest& request : cloud.requests())
+        EXPECT_FALSE(request.path.endsWith(QLatin1String("/vouchers"))) << "nothing sent offline";
 }
 
 TEST_F(TotalsPanelTest, HeldOrdersListDeleteAndResumeWithTheirTypeAndTable)
@@ -311,20 +319,15 @@ TEST_F(TotalsPanelTest, HeldOrdersListDeleteAndResumeWithTheirTypeAndTable)
     const Json table{{"id", 1}, {"name", "T1"}};
     container->notifier(posSelectedTableProvider)->select(table);
     test::typeText(totals()->notesField(), QStringLiteral("window seat"));
-    tap(totals()->holdButton());
-    ASSERT_TRUE(test::waitUntil([&] { return container->read(heldCartsProvider).size() == 1; }));
-    ASSERT_TRUE(test::waitUntil([&] { return totals()->notesField()->toPlainText().isEmpty(); }))
-        << "a parked cart's notes go";
+    holdCart();
+    EXPECT_TRUE(totals()->notesField()->toPlainText().isEmpty()) << "a parked cart's notes go";
     EXPECT_EQ(container->read(posOrderTypeProvider), QStringLiteral("takeaway"));
     EXPECT_FALSE(container->read(posSelectedTableProvider));
     ASSERT_TRUE(host->notices()->current());
     EXPECT_EQ(host->notices()->current()->text, QStringLiteral("Order held \u2014 resume it from \u201CHeld Orders\u201D"));
-    sent();
     ringUp(2, 1, Json{{"100", 1001}});
     container->notifier(posOrderTypeProvider)->set(QStringLiteral("drive_thru"));
-    tap(totals()->holdButton());
-    ASSERT_TRUE(test::waitUntil([&] { return container->read(heldCartsProvider).size() == 2; }));
-    sent();
+    holdCart();
     ASSERT_TRUE(totals()->heldOrdersButton()->isVisible());
     EXPECT_EQ(totals()->heldOrdersButton()->text(), QStringLiteral("Held Orders (2)"));
 
@@ -349,8 +352,7 @@ TEST_F(TotalsPanelTest, HeldOrdersListDeleteAndResumeWithTheirTypeAndTable)
     EXPECT_EQ(rows()[0]->nameText(), QStringLiteral("Water"));
     EXPECT_FALSE(totals()->heldOrdersButton()->isVisible());
 
-    tap(totals()->holdButton());
-    ASSERT_TRUE(test::waitUntil([&] { return container->read(heldCartsProvider).size() == 1; }));
+    holdCart();
     test::runTask(controller()->discardHeld(container->read(heldCartsProvider)[0]));
     QApplication::processEvents();
     // The entry goes with the last held cart; the dialog says so when open.
@@ -395,9 +397,7 @@ TEST_F(RegisterCartScreenshots, WideAndNarrowWithLinesTheEditorTheKeypadAndHeldO
     menuShown();
     ringUp(1);
     container->notifier(posOrderTypeProvider)->set(QStringLiteral("drive_thru"));
-    tap(totals()->holdButton());
-    ASSERT_TRUE(test::waitUntil([&] { return container->read(heldCartsProvider).size() == 1; }));
-    sent();
+    holdCart();
     ringUp(3, 2);
     ringUp(2, 1, Json{{"100", 1002}});
     test::runTask(controller()->setItemNote(rowOf(2)->lineId(), QStringLiteral("Less ice, please")));
