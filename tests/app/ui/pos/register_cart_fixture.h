@@ -8,6 +8,7 @@
 #include "data/pos/held_carts.h"
 #include "data/sync/auth_token.h"
 #include "data/user_permissions.h"
+#include "ui/pos/action_button.h"
 #include "ui/pos/cart_line_row.h"
 #include "ui/pos/line_editor.h"
 #include "ui/pos/order_panel.h"
