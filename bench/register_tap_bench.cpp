@@ -123,11 +123,14 @@ void BM_TapToLine(benchmark::State& state)
             }
             // Not timed: the tapped line goes again (still unsent, so locally).
             state.PauseTiming();
-            const std::vector<CartLineRow*> rows = screen->totalsPanel()->orderPanel()->rows();
-            for (CartLineRow* row : rows) {
+            // Ids first: a removal redraws the rows.
+            QStringList added;
+            for (CartLineRow* row : screen->totalsPanel()->orderPanel()->rows()) {
                 if (!watch.known.contains(row->lineId()))
-                    test::runTask(controller->removeItem(row->lineId()));
+                    added << row->lineId();
             }
+            for (const QString& id : added)
+                test::runTask(controller->removeItem(id));
             QApplication::processEvents();
             state.ResumeTiming();
         }

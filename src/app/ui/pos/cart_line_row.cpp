@@ -152,8 +152,10 @@ CartLineRow::CartLineRow(state::Container& container, const Json& line, QWidget*
     muted.setColor(QPalette::WindowText, colors::color(colors::muted));
     noteText_->setPalette(muted);
     noteRow->addWidget(noteText_, 1);
-    marks->addWidget(note_);
-    marks->addStretch(1);
+    // The note takes what the chips leave, up to its 240.
+    note_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    marks->addWidget(note_, 1);
+    marks->addStretch(0);
     column->addWidget(marksRow_);
 
     auto* outer = new QVBoxLayout(this);

@@ -223,9 +223,11 @@ TEST_F(MenuPanelTest, TilesAreMadeAsTheirRowsScrollIntoView)
     EXPECT_TRUE(tile(1));
     EXPECT_FALSE(tile(120)) << "the last row is far below the window";
     QScrollBar* bar = menu()->menuArea()->verticalScrollBar();
-    bar->setValue(bar->maximum());
-    QApplication::processEvents();
-    ASSERT_TRUE(tile(120));
+    // To the end as it stands once the window's layout has settled.
+    ASSERT_TRUE(test::waitUntil([&] {
+        bar->setValue(bar->maximum());
+        return tile(120) != nullptr;
+    }));
     EXPECT_TRUE(tile(1)) << "made once, kept";
     EXPECT_EQ(tile(120)->priceText(), QStringLiteral("USD 2.00"));
 }
