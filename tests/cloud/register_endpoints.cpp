@@ -1,12 +1,18 @@
 // The registers and cash sessions of the restaurant: list and create
-// registers, open a session, the session open on a register, sessions by
-// filter, one session, and cash put into or taken out of a register's
-// drawer.
+// registers, the open-session form's registers and carried cash, open a
+// session, the session open on a register, sessions by filter, one session,
+// its closing preview and its close, and cash put into or taken out of a
+// register's drawer.
 #include "cloud/register_endpoints.h"
+
+#include <cmath>
 
 #include <QDateTime>
 
 #include "cloud/cloud_endpoints.h"
+#include "cloud/cloud_money.h"
+#include "cloud/order_endpoints.h"
+#include "cloud/sync_endpoints.h"
 
 namespace tillora::cloud {
 
@@ -94,6 +100,14 @@ Json& cashMovements(CloudState& state)
     return list;
 }
 
+Json& carryForwards(CloudState& state)
+{
+    auto& list = state.data["pos_carry_forward"];
+    if (!list.is_array())
+        list = Json::array();
+    return list;
+}
+
 }  // namespace register_state
 
 namespace {
@@ -166,7 +180,21 @@ CloudReply openSession(CloudCall& call)
     if (register_state::openSessionOn(call.state, registerId.get<qint64>()))
         return CloudReply::json(409, Json{{"message", "This register already has an open session."}});
     auto& rows = register_state::sessions(call.state);
-    const Json float_ = body.value("opening_float", Json(0.0));
+    Json float_ = body.value("opening_float", Json(0.0));
+    Json previous = nullptr;
+    // Without a float of its own the session takes over the cash the
+    // register's last close left in the drawer.
+    auto& carried = register_state::carryForwards(call.state);
+    for (auto it = carried.begin(); it != carried.end(); ++it) {
+        if ((*it)["pos_register_id"] != registerId)
+            continue;
+        if (!body.contains("opening_float")) {
+            float_ = amountOf((*it)["amount"]);
+            previous = Json{{"id", (*it)["session_id"]}};
+            carried.erase(it);
+        }
+        break;
+    }
     Json session{{"id", nextIdIn(rows)},
                  {"status", "open"},
                  {"branch_id", body["branch_id"]},
@@ -175,7 +203,8 @@ CloudReply openSession(CloudCall& call)
                  {"opening_float", {{"amount", float_}}},
                  {"notes", body.value("notes", Json())},
                  {"opened_at", QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString()},
-                 {"opened_by", {{"id", (*user)["id"]}, {"name", (*user)["name"]}}}};
+                 {"opened_by", {{"id", (*user)["id"]}, {"name", (*user)["name"]}}},
+                 {"previous_session", previous}};
     rows.push_back(session);
     return CloudReply::json(201, session);
 }
@@ -254,6 +283,188 @@ CloudReply recordCashMovement(CloudCall& call)
     return CloudReply::json(201, movement);
 }
 
+// The open-session form: the branch's registers (all when no branch is
+// asked for) and the cash that closes left in their drawers.
+CloudReply sessionFormMeta(CloudCall& call)
+{
+    if (!call.user())
+        return CloudCall::unauthenticated();
+    const auto branch = queryNumber(call.request, QStringLiteral("branch_id"));
+    Json registers = Json::array();
+    for (const auto& row : register_state::registers(call.state)) {
+        if (!branch || register_state::branchOf(row) == branch)
+            registers.push_back(Json{{"id", row["id"]}, {"name", row.value("name", Json())}, {"code", row.value("code", Json())}});
+    }
+    Json carried = Json::array();
+    for (const auto& entry : register_state::carryForwards(call.state)) {
+        for (const auto& row : registers) {
+            if (row["id"] == entry["pos_register_id"])
+                carried.push_back(entry);
+        }
+    }
+    return CloudReply::json(200, Json{{"pos_registers", registers}, {"pending_carry_forward", carried}});
+}
+
+Json* sessionById(CloudState& state, const QString& id)
+{
+    for (auto& session : register_state::sessions(state)) {
+        if (QString::fromStdString(session["id"].dump()) == id)
+            return &session;
+    }
+    return nullptr;
+}
+
+bool sameSession(const Json& value, const Json& sessionId)
+{
+    if (value.is_null())
+        return false;
+    const auto text = [](const Json& v) { return v.is_string() ? v.get<std::string>() : v.dump(); };
+    return text(value) == text(sessionId);
+}
+
+std::string methodOf(const Json& payment)
+{
+    Json method = payment.value("method", payment.value("payment_method_id", Json()));
+    if (method.is_object())
+        method = method.value("id", Json());
+    return method.is_string() ? method.get<std::string>() : method.dump();
+}
+
+// What a session took so far: sales by tender (the orders paid in it and the
+// register's offline sales pushed for it), cash moved in and out, and the
+// cash the drawer should hold. Refunds are not kept by this cloud: 0.
+struct SessionFigures {
+    double cash = 0, card = 0, other = 0, cashIn = 0, cashOut = 0, openingFloat = 0;
+    qint64 orders = 0;
+    double expected() const { return openingFloat + cash + cashIn - cashOut; }
+};
+
+SessionFigures figuresOf(CloudState& state, const Json& session)
+{
+    SessionFigures figures;
+    figures.openingFloat = amountOf(session.value("opening_float", Json()));
+    const Json id = session["id"];
+    const auto take = [&figures](const Json& payment) {
+        const std::string method = methodOf(payment);
+        const double amount = amountOf(payment.value("amount", Json()));
+        (method == "cash" ? figures.cash : method == "card" ? figures.card : figures.other) += amount;
+    };
+    for (const auto& order : order_state::orders(state)) {
+        bool counted = false;
+        for (const auto& payment : order.value("payments", Json::array())) {
+            if (!sameSession(payment.value("session_id", Json()), id))
+                continue;
+            take(payment);
+            counted = true;
+        }
+        figures.orders += counted ? 1 : 0;
+    }
+    for (const auto& sale : sync_state::orders(state)) {
+        if (!sameSession(sale.value("session_id", Json()), id))
+            continue;
+        for (const auto& payment : sale.value("payments", Json::array()))
+            take(payment);
+        ++figures.orders;
+    }
+    for (const auto& movement : register_state::cashMovements(state)) {
+        if (!sameSession(movement.value("pos_session_id", Json()), id))
+            continue;
+        (movement.value("direction", "") == "in" ? figures.cashIn : figures.cashOut) += amountOf(movement["amount"]);
+    }
+    return figures;
+}
+
+CloudMoney moneyOfSession(CloudState& state, const Json& session)
+{
+    const Json branch = session.value("branch_id", Json());
+    return CloudMoney::ofBranch(state, branch.is_number_integer() ? branch.get<qint64>() : 1);
+}
+
+CloudReply alreadyClosed()
+{
+    return CloudReply::json(400, Json{{"message", "This session is already closed."}});
+}
+
+CloudReply closingPreview(CloudCall& call)
+{
+    if (!call.user())
+        return CloudCall::unauthenticated();
+    const Json* session = sessionById(call.state, call.param(QStringLiteral("sessionId")));
+    if (!session)
+        return CloudReply::json(404, Json{{"message", "Session not found."}});
+    if (session->value("status", "") != "open")
+        return alreadyClosed();
+    const SessionFigures figures = figuresOf(call.state, *session);
+    const CloudMoney money = moneyOfSession(call.state, *session);
+    return CloudReply::json(200, Json{{"opening_float", money(figures.openingFloat)},
+                                      {"system_cash_sales", money(figures.cash)},
+                                      {"system_card_sales", money(figures.card)},
+                                      {"system_other_sales", money(figures.other)},
+                                      {"total_refunds", money(0)},
+                                      {"orders_count", figures.orders},
+                                      {"cash_in", money(figures.cashIn)},
+                                      {"cash_out", money(figures.cashOut)},
+                                      {"expected_cash", money(figures.expected())}});
+}
+
+// The counted cash closes the session; a difference needs a reason, and what
+// is carried forward waits in the drawer for the register's next session.
+CloudReply closeSession(CloudCall& call)
+{
+    const auto user = call.user();
+    if (!user)
+        return CloudCall::unauthenticated();
+    Json* session = sessionById(call.state, call.param(QStringLiteral("sessionId")));
+    if (!session)
+        return CloudReply::json(404, Json{{"message", "Session not found."}});
+    if (session->value("status", "") != "open")
+        return alreadyClosed();
+    const Json body = call.body();
+    const Json declared = body.value("declared_cash", Json());
+    if (!declared.is_number() || declared.get<double>() < 0)
+        return CloudReply::invalid("declared_cash", "The declared cash must be a number of at least 0.");
+    const Json carry = body.value("carry_forward_amount", Json());
+    if (body.contains("carry_forward_amount") &&
+        (!carry.is_number() || carry.get<double>() < 0 || carry.get<double>() > declared.get<double>()))
+        return CloudReply::invalid("carry_forward_amount", "The carry forward amount may not exceed the declared cash.");
+    const SessionFigures figures = figuresOf(call.state, *session);
+    const CloudMoney money = moneyOfSession(call.state, *session);
+    const double scale = std::pow(10.0, money.precision);
+    const double overShort = std::round((declared.get<double>() - figures.expected()) * scale) / scale;
+    const Json reason = body.value("discrepancy_reason", Json());
+    if (overShort != 0 && (!reason.is_string() || reason.get<std::string>().empty()))
+        return CloudReply::invalid("discrepancy_reason", "A reason is required when the counted cash differs.");
+    const double carried = carry.is_number() ? carry.get<double>() : 0.0;
+    Json& closed = *session;
+    closed["status"] = "closed";
+    closed["system_cash_sales"] = money(figures.cash);
+    closed["system_card_sales"] = money(figures.card);
+    closed["system_other_sales"] = money(figures.other);
+    closed["total_sales"] = money(figures.cash + figures.card + figures.other);
+    closed["total_refunds"] = money(0);
+    closed["orders_count"] = figures.orders;
+    closed["expected_cash"] = money(figures.expected());
+    closed["declared_cash"] = money(declared.get<double>());
+    closed["cash_over_short"] = money(overShort);
+    closed["carry_forward_amount"] = money(carried);
+    closed["cash_removed"] = money(declared.get<double>() - carried);
+    closed["discrepancy_reason"] = reason.is_string() ? reason : Json();
+    closed["closed_by"] = Json{{"id", (*user)["id"]}, {"name", (*user)["name"]}};
+    closed["closed_at"] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toStdString();
+    auto& pending = register_state::carryForwards(call.state);
+    for (auto it = pending.begin(); it != pending.end();) {
+        if ((*it)["pos_register_id"] == closed["pos_register_id"])
+            it = pending.erase(it);
+        else
+            ++it;
+    }
+    if (carried > 0)
+        pending.push_back(Json{{"pos_register_id", closed["pos_register_id"]},
+                               {"session_id", closed["id"]},
+                               {"amount", money(carried)}});
+    return CloudReply::json(200, closed);
+}
+
 // One branch's record with its seller details, as the receipt designer
 // reads it.
 CloudReply showBranch(CloudCall& call)
@@ -275,8 +486,11 @@ void registerRegisterEndpoints(CloudRoutes& routes)
     routes.api(QStringLiteral("POST"), QStringLiteral("pos/registers"), createRegister);
     routes.api(QStringLiteral("POST"), QStringLiteral("pos/sessions/open"), openSession);
     routes.api(QStringLiteral("GET"), QStringLiteral("pos/sessions/current"), currentSession);
+    routes.api(QStringLiteral("GET"), QStringLiteral("pos/sessions/form/meta"), sessionFormMeta);
     routes.api(QStringLiteral("GET"), QStringLiteral("pos/sessions"), listSessions);
     routes.api(QStringLiteral("GET"), QStringLiteral("pos/sessions/{sessionId}"), showSession);
+    routes.api(QStringLiteral("GET"), QStringLiteral("pos/sessions/{sessionId}/closing-preview"), closingPreview);
+    routes.api(QStringLiteral("PUT"), QStringLiteral("pos/sessions/{sessionId}/close"), closeSession);
     routes.api(QStringLiteral("POST"), QStringLiteral("pos/cash-movements"), recordCashMovement);
     routes.api(QStringLiteral("GET"), QStringLiteral("branches/{branchId}"), showBranch);
 }

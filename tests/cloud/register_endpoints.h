@@ -18,13 +18,19 @@ namespace register_state {
 Json& registers(CloudState& state);
 // Sessions: "id", "status" ("open" or "closed"), "branch_id",
 // "pos_register_id", "pos_register", "opening_float", "notes", "opened_at",
-// "opened_by".
+// "opened_by", "previous_session"; a closed one also the close's figures
+// ("expected_cash", "declared_cash", "cash_over_short", …, "closed_at").
 Json& sessions(CloudState& state);
 
 // Cash movements as the drawer's routes took them: "id", "direction",
 // "reason", "amount", "pos_register_id", "pos_session_id", "reference",
 // "notes", "recorded_by".
 Json& cashMovements(CloudState& state);
+
+// Cash a close left in a register's drawer for its next session, one entry
+// per register: "pos_register_id", "session_id", "amount" (money). Opening
+// the register's next session without a float of its own takes it over.
+Json& carryForwards(CloudState& state);
 
 // The id of the first register that belongs to the branch; null when none.
 Json registerOfBranch(CloudState& state, qint64 branchId);

@@ -49,6 +49,11 @@ QCoro::Task<SyncEngineState> SyncController::syncAndWait()
     return endOf(request());
 }
 
+QCoro::Task<> SyncController::runningPassEnded()
+{
+    return Completion::wait(running_ ? running_->ended : nullptr);
+}
+
 QCoro::Task<SyncEngineState> SyncController::endOf(std::shared_ptr<Pass> pass)
 {
     co_await Completion::wait(pass->ended);

@@ -31,6 +31,10 @@ public:
     // Gives the state that pass left. Never fails.
     QCoro::Task<SyncEngineState> syncAndWait();
 
+    // Completes when the pass running now has ended, at once when none runs;
+    // asks for nothing.
+    QCoro::Task<> runningPassEnded();
+
 private:
     struct Pass;
 

@@ -8,6 +8,8 @@
 #include "ui/screens/customer_display_screen.h"
 #include "ui/widgets/connectivity_chip.h"
 #include "ui/widgets/notification_bell.h"
+#include "ui/widgets/pos_session_gate.h"
+#include "ui/widgets/pos_session_indicator.h"
 #include "ui/widgets/sync_status_bar.h"
 
 namespace tillora {
@@ -31,6 +33,12 @@ ShellSlots defaultShellSlots()
                 changed(conflicts ? int(conflicts->size()) : 0);
             },
             true);
+    };
+    parts.sessionGate = [](state::Container& container, QWidget* page) -> QWidget* {
+        return new PosSessionGate(container, page);
+    };
+    parts.sessionIndicator = [](state::Container& container) -> QWidget* {
+        return new PosSessionIndicator(container);
     };
     parts.connectivityChip = [](state::Container& container) -> QWidget* { return new ConnectivityChip(container); };
     parts.notificationBell = [](state::Container& container) -> QWidget* { return new NotificationBell(container); };
