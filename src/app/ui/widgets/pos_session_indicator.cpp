@@ -55,6 +55,15 @@ PosSessionIndicator::PosSessionIndicator(state::Container& container, QWidget* p
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        runDetached(showPosSessionSheet(container_.weak(), QPointer<QWidget>(this)), QStringLiteral("pos-session-sheet"));
+    });
+}
+
+// Watched only while shown: on the shell's other pages the register is
+// neither loaded nor kept for the indicator's sake.
+void PosSessionIndicator::showEvent(QShowEvent* event)
+{
     const QPointer<PosSessionIndicator> self(this);
     statusWatch_ = container_.listen(
         posSessionStatusProvider,
@@ -63,10 +72,14 @@ PosSessionIndicator::PosSessionIndicator(state::Container& container, QWidget* p
                 self->refresh();
         },
         false);
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        runDetached(showPosSessionSheet(container_.weak(), QPointer<QWidget>(this)), QStringLiteral("pos-session-sheet"));
-    });
     refresh();
+    QAbstractButton::showEvent(event);
+}
+
+void PosSessionIndicator::hideEvent(QHideEvent* event)
+{
+    statusWatch_.close();
+    QAbstractButton::hideEvent(event);
 }
 
 QFont PosSessionIndicator::labelFont() const
@@ -76,7 +89,7 @@ QFont PosSessionIndicator::labelFont() const
 
 void PosSessionIndicator::refresh()
 {
-    status_ = container_.read(posSessionStatusProvider);
+    status_ = statusWatch_.isActive() ? container_.read(posSessionStatusProvider) : PosSessionStatus::notLoaded;
     const AppLocalizations l10n = l10nOf(this);
     const Look look = lookOf(status_);
     label_ = l10n.t(QLatin1String(look.label));

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/data/sync/cloud_client_test.h"
+#include "app/ui/screens/screen_fixture.h"
 #include "cloud/account_endpoints.h"
 #include "data/user_permissions.h"
 #include "data/locale_store.h"
@@ -120,15 +121,7 @@ protected:
 
     // Picks item `index` of a drop-down as a user does: open it, move to the
     // item, press Enter.
-    static void choose(QComboBox* combo, int index)
-    {
-        combo->showPopup();
-        QApplication::processEvents();
-        QAbstractItemView* view = combo->view();
-        view->setCurrentIndex(combo->model()->index(index, 0));
-        QTest::keyClick(view, Qt::Key_Return);
-        QApplication::processEvents();
-    }
+    static void choose(QComboBox* combo, int index) { chooseItem(combo, index); }
 
     QString shoot(const QString& name)
     {

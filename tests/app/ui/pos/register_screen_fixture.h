@@ -10,6 +10,8 @@
 #include "cloud/register_viewer_endpoints.h"
 #include "data/locale_store.h"
 #include "data/pos/pos_menu.h"
+#include "data/repositories/order_repository.h"
+#include "data/repositories/repository_providers.h"
 #include "support/screenshot.h"
 #include "ui/localization.h"
 #include "ui/overlay/overlay_host.h"
@@ -119,6 +121,21 @@ protected:
         clock.advance(std::chrono::milliseconds(300));
         QTest::qWait(150);
         return saveScreenshot(host.get(), name);
+    }
+    // A cash sale of one lemonade stored on this till, waiting to be pushed,
+    // with `checkout` as its checkout snapshot.
+    void storeSale(Json checkout = Json{{"register_id", 1}})
+    {
+        NewSale sale;
+        sale.type = QStringLiteral("takeaway");
+        sale.status = QStringLiteral("completed");
+        sale.currency = QStringLiteral("USD");
+        sale.branchId = 1;
+        sale.total = 3.0;
+        sale.lines = {NewSaleLine{std::nullopt, QStringLiteral("Lemonade"), 1, 3.0, 0.0}};
+        sale.tenders = {NewSaleTender{QStringLiteral("cash"), 3.0, QStringLiteral("USD")}};
+        sale.checkout = std::move(checkout);
+        runTask(container->read(orderRepositoryProvider)->createSale(sale));
     }
     // Sets the demo restaurant's menu to `categories` and `products`.
     void serveMenu(Json categories, Json products)

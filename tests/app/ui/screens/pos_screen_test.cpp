@@ -27,19 +27,6 @@ namespace {
 
 class PosScreenTest : public test::RegisterScreenTest {
 protected:
-    void storeSale()
-    {
-        NewSale sale;
-        sale.type = QStringLiteral("takeaway");
-        sale.status = QStringLiteral("completed");
-        sale.currency = QStringLiteral("USD");
-        sale.branchId = 1;
-        sale.total = 3.0;
-        sale.lines = {NewSaleLine{std::nullopt, QStringLiteral("Lemonade"), 1, 3.0, 0.0}};
-        sale.tenders = {NewSaleTender{QStringLiteral("cash"), 3.0, QStringLiteral("USD")}};
-        sale.checkout = Json{{"register_id", 1}};
-        test::runTask(container->read(orderRepositoryProvider)->createSale(sale));
-    }
     // Switches working offline on, as the app's switch does, and waits for
     // the register built from its caches to sell offline.
     void goOffline()

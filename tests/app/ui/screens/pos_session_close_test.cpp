@@ -59,19 +59,7 @@ protected:
     }
     CloseSummaryDialog* summary() const { return qobject_cast<CloseSummaryDialog*>(host->topPanel()); }
     // A sale stored on this till in the session, waiting to be pushed.
-    void storeSaleOfSession(const Json& sessionId)
-    {
-        NewSale sale;
-        sale.type = QStringLiteral("takeaway");
-        sale.status = QStringLiteral("completed");
-        sale.currency = QStringLiteral("USD");
-        sale.branchId = 1;
-        sale.total = 3.0;
-        sale.lines = {NewSaleLine{std::nullopt, QStringLiteral("Lemonade"), 1, 3.0, 0.0}};
-        sale.tenders = {NewSaleTender{QStringLiteral("cash"), 3.0, QStringLiteral("USD")}};
-        sale.checkout = Json{{"register_id", 1}, {"session_id", sessionId}};
-        test::runTask(container->read(orderRepositoryProvider)->createSale(sale));
-    }
+    void storeSaleOfSession(const Json& sessionId) { storeSale(Json{{"register_id", 1}, {"session_id", sessionId}}); }
     qsizetype sent(const char* method, const char* path) const
     {
         return cloud.requestsTo(QLatin1String(method), QStringLiteral("/api/v1/") + QLatin1String(path)).size();

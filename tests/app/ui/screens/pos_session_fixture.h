@@ -69,16 +69,6 @@ protected:
         typeText(field, text);
         QApplication::processEvents();
     }
-    // Picks item `index` of a drop-down as a user does.
-    static void choose(QComboBox* combo, int index)
-    {
-        combo->showPopup();
-        QApplication::processEvents();
-        QAbstractItemView* view = combo->view();
-        view->setCurrentIndex(combo->model()->index(index, 0));
-        QTest::keyClick(view, Qt::Key_Return);
-        QApplication::processEvents();
-    }
     // The bodies the stand-in took for `method` `path`, oldest first.
     QList<Json> bodies(const QString& method, const QString& path) const
     {

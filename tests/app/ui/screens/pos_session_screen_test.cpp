@@ -156,7 +156,7 @@ TEST_F(PosSessionScreenTest, WithTwoRegistersTheCashierChoosesOne)
     EXPECT_EQ(choice->itemText(1), QStringLiteral("Terrace"));
     EXPECT_EQ(choice->currentIndex(), 0) << "starts on the register's own";
     EXPECT_TRUE(form()->floatField()->isVisible());
-    choose(choice, 1);
+    test::chooseItem(choice, 1);
     EXPECT_TRUE(form()->carriedBox()->isVisible()) << "the chosen register's carried cash applies";
     shoot(QStringLiteral("session_form_registers_en"));
     setLanguage(QStringLiteral("ar"));

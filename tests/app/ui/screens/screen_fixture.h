@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLocale>
 #include <QTest>
 
@@ -17,6 +19,18 @@
 #include "ui/theme.h"
 
 namespace tillora::test {
+
+// Picks item `index` of a drop-down as a user does: open it, move to the
+// item, press Enter.
+inline void chooseItem(QComboBox* combo, int index)
+{
+    combo->showPopup();
+    QApplication::processEvents();
+    QAbstractItemView* view = combo->view();
+    view->setCurrentIndex(combo->model()->index(index, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    QApplication::processEvents();
+}
 
 // Types `text` into `widget` one key at a time; unlike QTest::keyClicks it
 // also types letters outside ASCII (Arabic, Arabic-Indic digits).
