@@ -92,10 +92,10 @@ void PosSessionIndicator::refresh()
     status_ = statusWatch_.isActive() ? container_.read(posSessionStatusProvider) : PosSessionStatus::notLoaded;
     const AppLocalizations l10n = l10nOf(this);
     const Look look = lookOf(status_);
-    label_ = l10n.t(QLatin1String(look.label));
+    label_ = l10n.t(QString::fromUtf8(look.label));
     tone_ = look.tone;
     icon_ = look.icon;
-    setToolTip(l10n.t(QLatin1String(look.tooltip)));
+    setToolTip(l10n.t(QString::fromUtf8(look.tooltip)));
     setAccessibleName(label_);
     updateGeometry();
     update();

@@ -170,7 +170,7 @@ TEST_F(PosSessionCloseTest, RefusedInputsKeepConfirmFromSending)
     EXPECT_EQ(dialog->reasonError()->text(), QStringLiteral("Reason is required when there is a difference"));
     typeInto(dialog->reasonField(), QStringLiteral("Float miscounted"));
     dialog->modeChip(CarryMode::specific)->click();
-    for (const char* carry : {"90.01", "fifty"}) {
+    for (const char* carry : {"90.01", "5.5.5"}) {
         typeInto(dialog->carryField(), QString::fromLatin1(carry));
         EXPECT_EQ(dialog->carryError()->text(), QStringLiteral("Enter an amount between zero and the counted cash")) << carry;
         EXPECT_FALSE(dialog->confirmButton()->isEnabled()) << carry;
@@ -227,7 +227,19 @@ TEST_F(PosSessionCloseTest, WhileClosingEverythingIsDisabled)
     clock.advance(1s);
     ASSERT_TRUE(test::waitUntil([&] { return summary() != nullptr; }));
     EXPECT_EQ(sent("PUT", "pos/sessions/1/close"), 1) << "one close only";
-    // The cloud closed it (the route ran) but answered an empty object.
+    EXPECT_FALSE(summary()->rows()->isEmpty());
+}
+
+TEST_F(PosSessionCloseTest, AnEmptyCloseReplyLeavesTheSummaryANote)
+{
+    openDialog();
+    previewReady();
+    cloud.scriptApi(QStringLiteral("PUT"), QStringLiteral("pos/sessions/{sessionId}/close"),
+                    cloud::CloudReply::json(200, Json::object()));
+    typeInto(dialog->countedField(), QStringLiteral("100"));
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(test::waitUntil([&] { return summary() != nullptr; }));
+    EXPECT_TRUE(summary()->rows()->isEmpty());
     ASSERT_TRUE(summary()->note());
     EXPECT_EQ(static_cast<SessionNote*>(summary()->note())->text(),
               QStringLiteral("Session details are not available for your account"));

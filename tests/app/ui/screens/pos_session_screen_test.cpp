@@ -97,7 +97,9 @@ TEST_F(PosSessionScreenTest, BadFloatTextsShowTheErrorAndSendNothing)
 {
     openGate(2);
     formReady();
-    for (const char* typed : {"1.2.3", "12,5", "1,000", ".", "5..", "abc"}) {
+    typeInto(form()->floatField(), QStringLiteral("12a-"));
+    EXPECT_EQ(form()->floatField()->text(), QStringLiteral("12")) << "only digits, points and commas go in";
+    for (const char* typed : {"1.2.3", "12,5", "1,000", ".", "5.."}) {
         typeInto(form()->floatField(), QString::fromLatin1(typed));
         pressOpen();
         EXPECT_EQ(form()->errorLine()->text(), QStringLiteral("Enter a valid amount")) << typed;
@@ -130,9 +132,13 @@ TEST_F(PosSessionScreenTest, TheCashCarriedForwardBecomesTheFloat)
     EXPECT_EQ(form()->findChild<QLabel*>(QStringLiteral("open_session_carried_from"))->text(),
               QStringLiteral("Carried forward from session #7"));
     shoot(QStringLiteral("session_form_carried_en"));
+    // A language change reloads the register, and with it the form.
     setLanguage(QStringLiteral("ar"));
+    formReady();
+    ASSERT_TRUE(test::waitUntil([&] { return form()->carriedBox()->isVisible(); }));
     shoot(QStringLiteral("session_form_carried_ar"));
     setLanguage(QStringLiteral("en"));
+    formReady();
     pressOpen();
     ASSERT_TRUE(test::waitUntil([&] { return gate->closedScreen() == nullptr; }));
     const QList<Json> sent = bodies(QStringLiteral("POST"), QStringLiteral("pos/sessions/open"));
@@ -159,10 +165,14 @@ TEST_F(PosSessionScreenTest, WithTwoRegistersTheCashierChoosesOne)
     test::chooseItem(choice, 1);
     EXPECT_TRUE(form()->carriedBox()->isVisible()) << "the chosen register's carried cash applies";
     shoot(QStringLiteral("session_form_registers_en"));
+    // A language change reloads the register, and with it the form.
     setLanguage(QStringLiteral("ar"));
-    EXPECT_EQ(choice->itemText(1), QStringLiteral("الشرفة"));
+    formReady();
+    EXPECT_EQ(form()->registerChoice()->itemText(1), QStringLiteral("الشرفة"));
     shoot(QStringLiteral("session_form_registers_ar"));
     setLanguage(QStringLiteral("en"));
+    formReady();
+    test::chooseItem(form()->registerChoice(), 1);
     pressOpen();
     ASSERT_TRUE(test::waitUntil([&] { return gate->closedScreen() == nullptr; }));
     const QList<Json> sent = bodies(QStringLiteral("POST"), QStringLiteral("pos/sessions/open"));
