@@ -538,6 +538,7 @@ void CloseSessionDialog::refresh()
     cancel_->setEnabled(!busy_);
     confirm_->setVisible(!closed);
     confirm_->setEnabled(!busy_ && count && carry.valid && !loading && !closed);
+    focusCountOnce();
 }
 
 void CloseSessionDialog::setMode(CarryMode mode)
@@ -559,10 +560,16 @@ void CloseSessionDialog::changeEvent(QEvent* event)
 void CloseSessionDialog::showEvent(QShowEvent* event)
 {
     Overlay<Json>::showEvent(event);
-    if (!focused_) {
-        focused_ = true;
-        counted_->setFocus(Qt::OtherFocusReason);
-    }
+    focusCountOnce();
+}
+
+// The count takes the keyboard as soon as it first shows (after the preview).
+void CloseSessionDialog::focusCountOnce()
+{
+    if (focused_ || !isVisible() || !form_->isVisible())
+        return;
+    focused_ = true;
+    counted_->setFocus(Qt::OtherFocusReason);
 }
 
 void CloseSessionDialog::setBusy(bool busy)

@@ -73,6 +73,7 @@ private:
     void refresh();
     void rebuildRows();
     void setBusy(bool busy);
+    void focusCountOnce();
     const Json* preview() const;
     bool alreadyClosed() const;
     QString money(double value) const;

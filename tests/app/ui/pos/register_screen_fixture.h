@@ -43,6 +43,14 @@ protected:
     }
     void TearDown() override
     {
+        // A sync pass leaves the offline cache warm-up running (photo
+        // downloads with timers on this test's clock); its last read is the
+        // table plan.
+        const auto reads = [&](const char* path) {
+            return cloud.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/") + QLatin1String(path)).size();
+        };
+        if (reads("sync/products") > 0)
+            waitUntil([&] { return reads("tables/viewer") >= reads("sync/products"); }, std::chrono::seconds(3));
         languageBinding.reset();
         host.reset();
         QApplication::processEvents();

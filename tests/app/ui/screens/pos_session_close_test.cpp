@@ -133,7 +133,8 @@ TEST_P(PosSessionCloseCases, TheCountItsDifferenceAndTheCarriedCashGoToTheCloud)
     const QList<Json> bodiesSent = bodies(QStringLiteral("PUT"), QStringLiteral("pos/sessions/1/close"));
     ASSERT_EQ(bodiesSent.size(), 1);
     EXPECT_EQ(bodiesSent[0], Json::parse(c.body));
-    EXPECT_EQ(host->notices()->current()->text, QStringLiteral("Session closed successfully"));
+    EXPECT_EQ(host->notices()->current()->text,
+              shots ? QStringLiteral("تم إغلاق السجل بنجاح") : QStringLiteral("Session closed successfully"));
     // The register learns the session is gone, and the gate closes it.
     ASSERT_TRUE(test::waitUntil([&] { return gate->closedScreen() != nullptr; }));
     EXPECT_TRUE(state().sessionId.is_null());

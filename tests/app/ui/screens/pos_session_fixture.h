@@ -28,18 +28,6 @@ protected:
                QStringLiteral("admin.pos_sessions.close")});
     }
 
-    // A sync pass leaves the offline cache warm-up running (photo downloads
-    // with timers on this test's clock); its last read is the table plan.
-    void TearDown() override
-    {
-        const auto reads = [&](const char* path) {
-            return cloud.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/") + QLatin1String(path)).size();
-        };
-        if (reads("sync/products") > 0)
-            waitUntil([&] { return reads("tables/viewer") >= reads("sync/products"); }, std::chrono::seconds(3));
-        RegisterScreenTest::TearDown();
-    }
-
     // The cashier's role holds exactly `keys` from now on.
     void grant(const QStringList& keys)
     {
