@@ -147,12 +147,14 @@ CloseSessionDialog::CloseSessionDialog(state::Container& container, QWidget* par
     header->addWidget(number_);
     outer->addLayout(header);
 
-    auto* body = new QWidget;
+    body_ = new QWidget;
+    QWidget* body = body_;
     body->setFixedWidth(440);
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
-    auto* scroll = new QScrollArea;
+    scroll_ = new QScrollArea;
+    QScrollArea* scroll = scroll_;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -538,6 +540,8 @@ void CloseSessionDialog::refresh()
     cancel_->setEnabled(!busy_);
     confirm_->setVisible(!closed);
     confirm_->setEnabled(!busy_ && count && carry.valid && !loading && !closed);
+    // As tall as the content, up to what a till's window leaves; then it scrolls.
+    scroll_->setMinimumHeight(std::min(body_->sizeHint().height(), 520));
     focusCountOnce();
 }
 

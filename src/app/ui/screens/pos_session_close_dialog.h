@@ -14,6 +14,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace tillora {
@@ -96,6 +97,8 @@ private:
 
     QLabel* title_;
     QLabel* number_;
+    QWidget* body_;
+    QScrollArea* scroll_;
     QWidget* loading_;
     SessionErrorLine* previewError_;
     QPushButton* retry_;

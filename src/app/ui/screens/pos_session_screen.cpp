@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "data/user_permissions.h"
@@ -59,7 +60,11 @@ PosSessionScreen::PosSessionScreen(state::Container& container, QWidget* parent)
     auto* cardLayout = new QVBoxLayout(card_);
     cardLayout->setContentsMargins(20, 20, 20, 20);
     lines->addWidget(card_);
-    centredColumn(column, this);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    QScrollArea* scroll = centredColumn(column, this);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    page->addWidget(scroll);
 
     const QPointer<PosSessionScreen> self(this);
     permissionsWatch_ = container_.listen(

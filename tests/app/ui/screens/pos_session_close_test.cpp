@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QScrollArea>
 
 #include "app/ui/screens/pos_session_fixture.h"
 #include "async/detached_task.h"
@@ -119,8 +120,11 @@ TEST_P(PosSessionCloseCases, TheCountItsDifferenceAndTheCarriedCashGoToTheCloud)
     EXPECT_EQ(dialog->removedValue()->text(), QString::fromUtf8(c.removed));
     const bool shots = std::string(c.name) == "short";
     if (shots) {
+        // The count and what follows it.
+        dialog->findChild<QScrollArea*>()->ensureWidgetVisible(dialog->removedRow());
         shoot(QStringLiteral("session_close_short_en"));
         setLanguage(QStringLiteral("ar"));
+        dialog->findChild<QScrollArea*>()->ensureWidgetVisible(dialog->removedRow());
         shoot(QStringLiteral("session_close_short_ar"));
     }
     ASSERT_TRUE(dialog->confirmButton()->isEnabled());
