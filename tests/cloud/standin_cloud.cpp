@@ -9,6 +9,7 @@
 #include <QHostAddress>
 
 #include "async/clock.h"
+#include "cloud/central_endpoints.h"
 #include "cloud/cloud_endpoints.h"
 #include "http/http_server.h"
 #include "http/route_pattern.h"
@@ -30,6 +31,7 @@ struct StandinCloud::Core {
         {QString::fromLatin1(second::kTenant), CloudState(CloudState::secondRestaurant())},
     };
     qsizetype keptRequests = 0;
+    bool central = false;
     QList<CloudRequest> requests;
     std::deque<Script> scripts;
     std::optional<SelfSignedIdentity> identity;
@@ -106,7 +108,7 @@ struct StandinCloud::Core {
         // The one tenant check of every route of the restaurant API. Files
         // outside it (product photos) are the demo restaurant's.
         CloudState* restaurant = &demoState();
-        if (request.path.startsWith(QString::fromLatin1(kApiPrefix) + u'/')) {
+        if (!central && request.path.startsWith(QString::fromLatin1(kApiPrefix) + u'/')) {
             restaurant = restaurantOf(request, match->demoWhenUnnamed);
             if (!restaurant)
                 return CloudReply::json(404, Json{{"message", "No restaurant with this code."}});
@@ -164,10 +166,22 @@ StandinCloud::StandinCloud() : StandinCloud(Options{}) {}
 StandinCloud::StandinCloud(Options options) : options_(std::move(options)), core_(std::make_shared<Core>())
 {
     core_->keptRequests = options_.keptRequests;
-    registerCloudEndpoints(core_->routes);
+    core_->central = options_.central;
+    if (options_.central)
+        registerCentralEndpoints(core_->routes);
+    else
+        registerCloudEndpoints(core_->routes);
     auto core = core_;
     server_ = std::make_unique<HttpServer>(
         [core](HttpRequest request) { return serveRequest(core, std::move(request)); });
+}
+
+StandinCloud::Options StandinCloud::centralApi()
+{
+    Options options;
+    options.address = QHostAddress(QStringLiteral("127.0.0.2"));
+    options.central = true;
+    return options;
 }
 
 StandinCloud::~StandinCloud()

@@ -36,7 +36,13 @@ public:
         // The requests kept for requests(); the oldest go first. A cloud run
         // for hours by hand must not grow without end.
         qsizetype keptRequests = 10000;
+        // Serves only the maker's central API (central_endpoints.h) instead
+        // of the restaurants: no restaurant check, no restaurant routes.
+        bool central = false;
     };
+    // The central API on 127.0.0.2, any free port: the till treats
+    // 127.0.0.1 and "localhost" as a build without a central address.
+    static Options centralApi();
 
     StandinCloud();
     explicit StandinCloud(Options options);

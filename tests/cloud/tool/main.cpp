@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include "cloud/central_endpoints.h"
 #include "cloud/standin_cloud.h"
 
 int main(int argc, char** argv)
@@ -15,8 +16,19 @@ int main(int argc, char** argv)
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
                                   QStringLiteral("port"), QStringLiteral("8080"));
     QCommandLineOption tlsOption(QStringLiteral("tls"), QStringLiteral("Serve HTTPS with a certificate made at start."));
+    QCommandLineOption centralOption(
+        QStringLiteral("central"),
+        QStringLiteral("Serve the maker's central API (update checks) on 127.0.0.2 instead of the restaurants."));
+    QCommandLineOption releaseOption(QStringLiteral("release"),
+                                     QStringLiteral("With --central: the published Windows release, as 1.0.1+15."),
+                                     QStringLiteral("version+build"));
+    QCommandLineOption mandatoryOption(QStringLiteral("mandatory"),
+                                       QStringLiteral("With --release: installing it is mandatory."));
     parser.addOption(portOption);
     parser.addOption(tlsOption);
+    parser.addOption(centralOption);
+    parser.addOption(releaseOption);
+    parser.addOption(mandatoryOption);
     parser.process(app);
 
     bool portOk = false;
@@ -25,7 +37,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tillora_cloud: bad port \"%s\"\n", qPrintable(parser.value(portOption)));
         return 2;
     }
-    tillora::cloud::StandinCloud::Options options;
+    const bool central = parser.isSet(centralOption);
+    tillora::cloud::StandinCloud::Options options =
+        central ? tillora::cloud::StandinCloud::centralApi() : tillora::cloud::StandinCloud::Options{};
     options.port = static_cast<quint16>(port);
     options.tls = parser.isSet(tlsOption);
     // Run by hand for hours: keep only the latest requests.
@@ -34,6 +48,24 @@ int main(int argc, char** argv)
     if (!cloud.start()) {
         std::fprintf(stderr, "tillora_cloud: cannot listen: %s\n", qPrintable(cloud.errorString()));
         return 1;
+    }
+    if (central) {
+        if (parser.isSet(releaseOption)) {
+            const QStringList parts = parser.value(releaseOption).split(u'+');
+            bool buildOk = false;
+            const qint64 build = parts.size() == 2 ? parts[1].toLongLong(&buildOk) : 0;
+            if (!buildOk || build <= 0 || parts[0].trimmed().isEmpty()) {
+                std::fprintf(stderr, "tillora_cloud: bad release \"%s\" (write it as 1.0.1+15)\n",
+                             qPrintable(parser.value(releaseOption)));
+                return 2;
+            }
+            tillora::cloud::publishRelease(cloud.state(), QStringLiteral("windows"),
+                                           {parts[0].trimmed(), build, parser.isSet(mandatoryOption),
+                                            tillora::Json{{"en", "Faster receipts."}, {"ar", "إيصالات أسرع."}}});
+        }
+        std::printf("Stand-in central API at %s\n", qPrintable(cloud.apiBaseUrl()));
+        std::fflush(stdout);
+        return app.exec();
     }
     std::printf("Stand-in cloud at %s (restaurant code \"%s\", sign in as %s / %s; "
                 "a second restaurant \"%s\", %s / %s)\n",

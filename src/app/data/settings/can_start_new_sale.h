@@ -5,15 +5,13 @@
 namespace tillora {
 
 namespace detail {
-// Until the update decision exists nothing holds a sale back.
-inline bool noUpdateGate(state::Ref&)
-{
-    return true;
-}
+bool readCanStartNewSale(state::Ref& ref);
 }  // namespace detail
 
-// Whether the register may start a new sale: false only while a mandatory
-// update's grace period has run out; true otherwise, also before any check.
-inline const state::Provider<bool> canStartNewSaleProvider(detail::noUpdateGate, {.name = "canStartNewSaleProvider"});
+// Whether the register may start a new sale: the update decision's
+// `allows`, false only while a mandatory update's grace period has run out;
+// true otherwise, also before any check.
+inline const state::Provider<bool> canStartNewSaleProvider(detail::readCanStartNewSale,
+                                                           {.name = "canStartNewSaleProvider"});
 
 }  // namespace tillora

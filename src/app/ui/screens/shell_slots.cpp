@@ -3,6 +3,7 @@
 #include "data/pos/customer_display_window.h"
 #include "data/pos/pos_controller.h"
 #include "data/repositories/repository_providers.h"
+#include "data/updates/update_manager.h"
 #include "data/user_permissions.h"
 #include "ui/admin/nav_permission_filter.h"
 #include "ui/screens/customer_display_screen.h"
@@ -43,6 +44,9 @@ ShellSlots defaultShellSlots()
     parts.connectivityChip = [](state::Container& container) -> QWidget* { return new ConnectivityChip(container); };
     parts.notificationBell = [](state::Container& container) -> QWidget* { return new NotificationBell(container); };
     parts.syncStatusBar = [](state::Container& container) -> QWidget* { return new SyncStatusBar(container); };
+    parts.checkUpdateIfDue = [](state::Container& container) -> QCoro::Task<> {
+        return container.notifier(updateManagerProvider)->checkIfDue();
+    };
     parts.cartToken = [](state::Container& container) -> std::optional<QString> {
         return container.notifier(posControllerProvider)->cartToken();
     };
