@@ -5,7 +5,9 @@
 # The walks: english (the README's steps), arabic (the same after choosing
 # Arabic on the first page), cloud_down (the stand-in stops once the branch
 # picker shows: the first download fails, and Continue anyway opens the
-# shell offline).
+# shell offline), update_gate (the english walk with a grace file written 73
+# hours before the start and the stand-in central confirming a mandatory
+# update: the shell shows the red banner).
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -euo pipefail
 walk=$1 walk_dir=$2 cloud_bin=$3 port=$4 shots=$5 xdo=$6
@@ -19,10 +21,11 @@ if [ -z "${TILL_WALK_IN_X:-}" ]; then
 fi
 
 work=$(mktemp -d)
-cloud=; till=
+cloud=; central=; till=
 cleanup() {
   [ -n "$till" ] && kill "$till" 2>/dev/null
   [ -n "$cloud" ] && kill "$cloud" 2>/dev/null
+  [ -n "$central" ] && kill "$central" 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
 }
@@ -40,6 +43,8 @@ fail() {
     echo "  screen: $shots/till_walk_${walk}_failed.png" >&2
   sed 's/^/  till: /' "$work/till.log" >&2 2>/dev/null || true
   sed 's/^/  cloud: /' "$work/cloud.log" >&2 2>/dev/null || true
+  sed 's/^/  central: /' "$work/central.log" >&2 2>/dev/null || true
+  sed 's/^/  diagnostics: /' "$store/tillora-diagnostics.log" >&2 2>/dev/null || true
   exit 1
 }
 # Polls a condition for up to 20 s.
@@ -61,6 +66,18 @@ port_open && fail "port $port is taken (set TILLORA_WALK_CLOUD_PORT to another)"
 "$cloud_bin" --port "$port" >"$work/cloud.log" 2>&1 &
 cloud=$!
 wait_for port_open || fail "the stand-in cloud did not listen on $port"
+if [ "$walk" = update_gate ]; then
+  step=central
+  central_open() { (exec 3<>"/dev/tcp/127.0.0.2/$port") 2>/dev/null; }
+  central_open && fail "port $port on 127.0.0.2 is taken"
+  "$cloud_bin" --central --port "$port" --release 1.0.1+15 --mandatory >"$work/central.log" 2>&1 &
+  central=$!
+  wait_for central_open || fail "the stand-in central did not listen on 127.0.0.2:$port"
+  # The grace period of this build started 73 hours ago: past its 72.
+  mkdir -p "$store"
+  printf '{"started_at":"%s","for_build":14}' "$(date -u -d '73 hours ago' +%Y-%m-%dT%H:%M:%S.000Z)" \
+    >"$store/tillora_update_grace"
+fi
 
 step=restaurant-code
 # The till's window is 1280x720 at (10, 10); clicks are in its coordinates,
@@ -138,4 +155,13 @@ step=shell
 wait_for pixel_is 900 40 "$white" || fail "the shell did not show"
 shoot 6_shell
 alive
+if [ "$walk" = update_gate ]; then
+  step=update-banner
+  # The red strip at the top of the page column, right of the menu.
+  wait_for pixel_is 1200 112 208,59,59 || fail "no red update banner"
+  shoot 7_update_banner
+  grep -q "update-check: build 15 available (running 14)" "$store/tillora-diagnostics.log" ||
+    fail "the till did not note the mandatory build"
+  alive
+fi
 echo "till walk $walk: restaurant code, sign-in, branch, first download and shell reached"

@@ -12,6 +12,7 @@
 #include "ui/widgets/pos_session_gate.h"
 #include "ui/widgets/pos_session_indicator.h"
 #include "ui/widgets/sync_status_bar.h"
+#include "ui/widgets/update_banner.h"
 
 namespace tillora {
 
@@ -44,6 +45,7 @@ ShellSlots defaultShellSlots()
     parts.connectivityChip = [](state::Container& container) -> QWidget* { return new ConnectivityChip(container); };
     parts.notificationBell = [](state::Container& container) -> QWidget* { return new NotificationBell(container); };
     parts.syncStatusBar = [](state::Container& container) -> QWidget* { return new SyncStatusBar(container); };
+    parts.updateBanner = [](state::Container& container) -> QWidget* { return new UpdateBanner(container); };
     parts.checkUpdateIfDue = [](state::Container& container) -> QCoro::Task<> {
         return container.notifier(updateManagerProvider)->checkIfDue();
     };
