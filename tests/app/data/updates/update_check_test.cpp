@@ -99,7 +99,8 @@ TEST_F(UpdateCheckTest, ScriptedReplies)
     };
     for (auto& c : cases) {
         central.script(QStringLiteral("GET"), kCheckPath, c.reply);
-        auto task = service(central.apiBaseUrl()).check();
+        const UpdateService asking = service(central.apiBaseUrl());
+        auto task = asking.check();
         if (c.reply.delay.count() > 0) {
             ASSERT_TRUE(waitUntil([&] { return clock.pendingTimers() > 0 && checks() > 0; })) << c.what;
             clock.advance(c.reply.delay);
@@ -114,7 +115,8 @@ TEST_F(UpdateCheckTest, TransportFailuresAreNetworkUnavailable)
 {
     // A reply that never comes: 8 s without a byte ends it.
     central.script(QStringLiteral("GET"), kCheckPath, cloud::CloudReply::stalled());
-    auto stalled = service(central.apiBaseUrl()).check();
+    const UpdateService asking = service(central.apiBaseUrl());
+    auto stalled = asking.check();
     ASSERT_TRUE(waitUntil([&] { return checks() == 1; }));
     clock.advance(7999ms);
     QCoreApplication::processEvents();
