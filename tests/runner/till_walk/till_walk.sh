@@ -7,7 +7,8 @@
 # picker shows: the first download fails, and Continue anyway opens the
 # shell offline), update_gate (the english walk with a grace file written 73
 # hours before the start and the stand-in central confirming a mandatory
-# update: the shell shows the red banner).
+# update: the shell shows the red banner, and a product tap on the empty cart
+# is refused with the red notice and leaves the order as it was).
 # Exits 77 (skipped) when Xvfb or xdotool is missing.
 set -euo pipefail
 walk=$1 walk_dir=$2 cloud_bin=$3 port=$4 shots=$5 xdo=$6
@@ -158,10 +159,33 @@ alive
 if [ "$walk" = update_gate ]; then
   step=update-banner
   # The red strip at the top of the page column, right of the menu.
-  wait_for pixel_is 1200 112 208,59,59 || fail "no red update banner"
+  wait_for pixel_is 1200 120 208,59,59 || fail "no red update banner"
   shoot 7_update_banner
   grep -q "update-check: build 15 available (running 14)" "$store/tillora-diagnostics.log" ||
     fail "the till did not note the mandatory build"
+  alive
+  step=register
+  # Point of Sale on the home page, then a search for one product.
+  "$xdo" mousemove --window "$wid" 173 349 click 1
+  search_shown() { pixel_is 470 187 "$white"; }
+  wait_for search_shown || fail "the register did not show"
+  shoot 8_register
+  "$xdo" mousemove --window "$wid" 452 177 click 1
+  "$xdo" type --delay 20 water
+  # The Water tile's white card.
+  wait_for pixel_is 250 250 "$white" || fail "no tile for the search"
+  sleep 0.5
+  shoot 9_search
+  step=refused-sale
+  # The order card (items and total) before and after the tap.
+  order_card() { import -window root -crop 380x110+880+158 -depth 8 rgb:- | md5sum; }
+  before=$(order_card)
+  "$xdo" mousemove --window "$wid" 171 274 click 1
+  # The red notice at the foot of the page.
+  wait_for pixel_is 781 679 208,59,59 || fail "no refusal notice"
+  sleep 1
+  shoot 10_refused
+  [ "$(order_card)" = "$before" ] || fail "the tap changed the order: a sale started"
   alive
 fi
 echo "till walk $walk: restaurant code, sign-in, branch, first download and shell reached"

@@ -9,6 +9,7 @@
 #include <QUrlQuery>
 #include <qcoro/qcoronetworkreply.h>
 
+#include "async/clock.h"
 #include "data/diagnostics.h"
 #include "data/remote/api_client.h"
 #include "data/remote/exchange_limits.h"
@@ -73,8 +74,11 @@ QCoro::Task<UpdateCheckResult> fetch(std::shared_ptr<HttpUpdateRepository::Share
     url.setQuery(query);
     try {
         const Answer answer = co_await exchange(shared, url);
+        const QDateTime receivedAt = Clock::current().now();
         const Json reply = answer.body.isEmpty() ? Json() : parseJson(answer.body).value_or(Json());
-        co_return HttpUpdateRepository::interpret(answer.status, reply, build);
+        UpdateCheckResult result = HttpUpdateRepository::interpret(answer.status, reply, build);
+        result.receivedAt = receivedAt;
+        co_return result;
     } catch (const TransportLost& lost) {
         Diagnostics::note(QStringLiteral("update-check: network unavailable (%1)").arg(transportFailureName(lost.kind)));
         co_return UpdateCheckResult::none(UpdateCheckOutcome::networkUnavailable, build);

@@ -31,6 +31,10 @@ struct UpdateCheckResult {
     bool mandatory = false;
     // The server's time of the check ("checked_at"), when it sent one that parses.
     std::optional<QDateTime> serverCheckedAt;
+    // When the reply came, by the till's clock: the server's time is later
+    // than the attempt's start by the trip there, so the gate measures it
+    // against this time.
+    std::optional<QDateTime> receivedAt;
 
     // No release, not mandatory, no server time.
     static UpdateCheckResult none(UpdateCheckOutcome outcome, qint64 currentBuild)

@@ -30,8 +30,9 @@ UpdateGateDecision UpdateSafetyGate::evaluate(const std::optional<QDateTime>& gr
         return decision;
     }
     const QDateTime nowUtc = now.toUTC();
+    const QDateTime replyUtc = result.receivedAt.value_or(now).toUTC();
     const bool confirmed = result.serverCheckedAt && [&] {
-        const qint64 age = result.serverCheckedAt->toUTC().msecsTo(nowUtc);
+        const qint64 age = result.serverCheckedAt->toUTC().msecsTo(replyUtc);
         return age >= 0 && age <= std::chrono::milliseconds(kConfirmationWindow).count();
     }();
     if (!confirmed) {

@@ -44,7 +44,9 @@ struct UpdateSafetyGate {
     static constexpr std::chrono::hours kConfirmationWindow{24};
 
     // `graceStart` (UTC) is the stored start of the grace period, if any;
-    // without one, a confirmed mandatory update starts it at `now`.
+    // without one, a confirmed mandatory update starts it at `now`. The
+    // server's check time counts as confirmed when it lies 0 to 24 hours
+    // before the result's receipt (`now` when the result has none).
     static UpdateGateDecision evaluate(const std::optional<QDateTime>& graceStart, const QDateTime& now,
                                        const UpdateCheckResult& result);
 };

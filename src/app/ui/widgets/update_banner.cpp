@@ -71,8 +71,8 @@ QWidget* detailLine(const QString& label, const QString& value)
     shown->setObjectName(QStringLiteral("update_detail_value"));
     shown->setWordWrap(false);
     shown->setLayoutDirection(Qt::LeftToRight);
-    // An isolate keeps "1.0.1+15" or "71 hours" in its own order inside Arabic.
-    shown->setText(QChar(0x2066) + value + QChar(0x2069));
+    // A left-to-right embedding: "71 ساعات" keeps its order in an Arabic window.
+    shown->setText(QChar(0x202A) + value + QChar(0x202C));
     shown->setProperty("plainValue", value);
     layout->addWidget(name, 1);
     layout->addWidget(shown, 0, Qt::AlignVCenter);
@@ -101,8 +101,10 @@ std::optional<UpdateBannerLook> updateBannerLook(const UpdateGateDecision& decis
     case UpdateStatus::optional: {
         UpdateBannerLook look{glyphs::systemUpdate, QColor::fromRgb(0xFF3E4766), white,
                               l10n.t(QStringLiteral("Update available")), std::nullopt};
-        if (decision.latest)
+        if (decision.latest) {
             look.secondLine = l10n.t(QStringLiteral("New version")) + QStringLiteral(": ") + decision.latest->full();
+            look.leftToRight = decision.latest->full();
+        }
         return look;
     }
     case UpdateStatus::mandatoryUnverified:
@@ -192,8 +194,11 @@ void UpdateBanner::paintEvent(QPaintEvent*)
         faded.setAlphaF(0.85);
         painter.setPen(faded);
         painter.setFont(second);
+        QString line = *look_->secondLine;
+        if (rtl && !look_->leftToRight.isEmpty())
+            line.replace(look_->leftToRight, QChar(0x202A) + look_->leftToRight + QChar(0x202C));
         painter.drawText(QRectF(x, y, textWidth, secondHeight - kLineGap),
-                         QFontMetrics(second).elidedText(*look_->secondLine, Qt::ElideRight, textWidth), option);
+                         QFontMetrics(second).elidedText(line, Qt::ElideRight, textWidth), option);
     }
 }
 
@@ -284,7 +289,9 @@ UpdateDetailsDialog::UpdateDetailsDialog(const UpdateGateDecision& decision, con
     auto* noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(12, 10, 12, 10);
     noticeRow->setSpacing(10);
-    noticeRow->addWidget(glyphLabel(glyphs::infoOutline, 20, colors::color(colors::primary)), 0, Qt::AlignTop);
+    QLabel* info = glyphLabel(glyphs::infoOutline, 20, colors::color(colors::primary));
+    info->setObjectName(QStringLiteral("update_notice_icon"));
+    noticeRow->addWidget(info, 0, Qt::AlignTop);
     auto* noticeTexts = new QVBoxLayout;
     noticeTexts->setSpacing(2);
     noticeTexts->addWidget(plainLabel(l10n.t(QStringLiteral("Installing updates is not available in this version yet")),
@@ -337,7 +344,8 @@ QStringList UpdateDetailsDialog::texts() const
                 const auto* label = widget->findChild<QLabel*>(QStringLiteral("update_detail_label"));
                 const auto* value = widget->findChild<QLabel*>(QStringLiteral("update_detail_value"));
                 texts << label->text() + QStringLiteral(": ") + value->property("plainValue").toString();
-            } else if (auto* label = qobject_cast<QLabel*>(widget); label && !label->text().isEmpty()) {
+            } else if (auto* label = qobject_cast<QLabel*>(widget);
+                       label && !label->text().isEmpty() && label->objectName() != QLatin1String("update_notice_icon")) {
                 texts << label->text();
             } else if (widget->layout()) {
                 self(widget->layout(), self);

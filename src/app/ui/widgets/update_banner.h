@@ -22,6 +22,9 @@ struct UpdateBannerLook {
     QColor foreground;
     QString title;
     std::optional<QString> secondLine;
+    // A part of the second line that keeps its left-to-right order in an
+    // Arabic window (the version "1.0.1+15").
+    QString leftToRight;
 };
 // Nothing while the banner is hidden (unknown, up to date).
 std::optional<UpdateBannerLook> updateBannerLook(const UpdateGateDecision& decision, const AppLocalizations& l10n);

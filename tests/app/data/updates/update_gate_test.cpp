@@ -67,6 +67,27 @@ TEST(UpdateSafetyGateTest, RuleAtTheEdgesOfTheWindowAndTheGrace)
         {"1 ms ahead of the till", std::nullopt, available(true, kNow.addMSecs(1)), Status::mandatoryUnverified, {},
          true},
         {"1 s ahead of the till", std::nullopt, available(true, kNow.addSecs(1)), Status::mandatoryUnverified, {}, true},
+        {"the server's time falls within the trip", std::nullopt,
+         [] {
+             auto result = available(true, kNow.addMSecs(300));
+             result.receivedAt = kNow.addMSecs(400);
+             return result;
+         }(),
+         Status::mandatoryWithinGrace, kNow.addSecs(72 * 3600), true},
+        {"1 s ahead of the reply's arrival", std::nullopt,
+         [] {
+             auto result = available(true, kNow.addMSecs(1400));
+             result.receivedAt = kNow.addMSecs(400);
+             return result;
+         }(),
+         Status::mandatoryUnverified, {}, true},
+        {"24 hours before the reply's arrival", std::nullopt,
+         [] {
+             auto result = available(true, before(24h).addMSecs(400));
+             result.receivedAt = kNow.addMSecs(400);
+             return result;
+         }(),
+         Status::mandatoryWithinGrace, kNow.addSecs(72 * 3600), true},
         {"no server time", before(71h), available(true, std::nullopt), Status::mandatoryUnverified, {}, true},
         {"started 71 hours back", before(71h), available(true, kNow), Status::mandatoryWithinGrace, kNow.addSecs(3600),
          true},
