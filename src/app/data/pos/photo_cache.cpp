@@ -1,7 +1,6 @@
 #include "data/pos/photo_cache.h"
 
 #include <algorithm>
-#include <chrono>
 #include <memory>
 #include <stdexcept>
 
@@ -9,13 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
 #include <QUrl>
-#include <qcoro/qcoronetworkreply.h>
 
-#include "async/clock.h"
 #include "data/support_folder.h"
 #include "files/atomic_file.h"
 #include "data/expected_failure.h"
@@ -23,8 +17,6 @@
 namespace tillora {
 
 namespace {
-
-using namespace std::chrono_literals;
 
 QString& folderHeld()
 {
@@ -49,45 +41,7 @@ void collectLogos(const Json& entries, QStringList& urls)
     }
 }
 
-// One GET with the cache's own limits: 15 s to connect and send, then 30 s
-// between received bytes. Gives the body of a 2xx reply, else nothing.
-QCoro::Task<std::optional<QByteArray>> fetch(QNetworkAccessManager& network, QUrl url)
-{
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QPointer<QNetworkReply> reply = network.get(request);
-    Timer limit;
-    auto abort = [reply] {
-        if (reply)
-            reply->abort();
-    };
-    limit.start(15s, abort);
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, [&limit, abort] { limit.start(30s, abort); });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [&limit, abort](qint64, qint64) { limit.start(30s, abort); });
-    co_await qCoro(reply.data()).waitForFinished();
-    limit.stop();
-    if (!reply)
-        co_return std::nullopt;
-    reply->disconnect();  // the lambdas above hold this frame's timer
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply.data(),
-                                                                   [](QNetworkReply* r) { r->deleteLater(); });
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
-        co_return std::nullopt;
-    co_return reply->readAll();
-}
-
 }  // namespace
-
-bool isPhotoAddress(const QString& url)
-{
-    const QUrl parsed(url, QUrl::StrictMode);
-    if (!parsed.isValid() || parsed.host().isEmpty())
-        return false;
-    const QString scheme = parsed.scheme().toLower();
-    return scheme == u"http" || scheme == u"https";
-}
 
 QString photoFileNameFor(const QString& url)
 {
@@ -181,7 +135,8 @@ QCoro::Task<> PhotoCache::warm(QStringList urls, Progress onProgress)
     for (const auto& url : urls) {
         try {
             if (auto path = localPathFor(url); path && !QFileInfo::exists(*path)) {
-                auto body = co_await fetch(network, QUrl(url));
+                auto fetched = fetchCloudImage(network, url);
+                const auto body = co_await std::move(fetched);
                 if (body && !body->isEmpty())
                     writeFileAtomically(*path, *body);
             }

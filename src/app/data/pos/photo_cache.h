@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <qcoro/qcorotask.h>
 
+#include "data/remote/cloud_image.h"
 #include "json/json.h"
 
 namespace tillora {
@@ -49,9 +50,5 @@ public:
 // The file name of a photo URL: SHA-1 of the URL, then the extension of its
 // path (".jpg" unless that is a dot and one to five ASCII letters or digits).
 QString photoFileNameFor(const QString& url);
-
-// An absolute http or https address with a host: the only photos fetched
-// or shown (Qt's client would also read file:, qrc: and data: addresses).
-bool isPhotoAddress(const QString& url);
 
 }  // namespace tillora

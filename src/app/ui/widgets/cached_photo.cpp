@@ -2,30 +2,15 @@
 
 #include <algorithm>
 
-#include <QCoreApplication>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPainter>
 #include <QPainterPath>
 
+#include "async/detached_task.h"
 #include "data/pos/photo_cache.h"
+#include "data/remote/cloud_image.h"
 
 namespace tillora {
-
-namespace {
-
-// One client for every photo on screen; it goes with the application.
-QNetworkAccessManager& photoNetwork()
-{
-    static QPointer<QNetworkAccessManager> network;
-    if (!network)
-        network = new QNetworkAccessManager(QCoreApplication::instance());
-    return *network;
-}
-
-}  // namespace
 
 CachedPhoto::CachedPhoto(QString url, QWidget* placeholder, QWidget* parent)
     : QWidget(parent), url_(std::move(url)), placeholder_(placeholder)
@@ -44,47 +29,23 @@ CachedPhoto::CachedPhoto(QString url, QWidget* placeholder, QWidget* parent)
     }
     // A copy that does not decode (an error page kept long ago) gives way
     // to the network.
-    if (isPhotoAddress(url_))
-        fetch();
-}
-
-CachedPhoto::~CachedPhoto()
-{
-    // Nothing of this photo runs once it is gone.
-    if (reply_) {
-        reply_->disconnect();
-        reply_->abort();
-        reply_->deleteLater();
+    if (isPhotoAddress(url_)) {
+        loading_ = true;
+        runDetached(fetch(this, url_), QStringLiteral("photo"));
     }
 }
 
-void CachedPhoto::fetch()
+QCoro::Task<> CachedPhoto::fetch(QPointer<CachedPhoto> self, QString url)
 {
-    QNetworkRequest request{QUrl(url_)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(30000);
-    loading_ = true;
-    reply_ = photoNetwork().get(request);
-    QPointer<CachedPhoto> self(this);
-    QNetworkReply* reply = reply_;
-    connect(reply, &QNetworkReply::finished, reply, [self, reply] {
-        reply->deleteLater();
-        if (self)
-            self->received(reply);
-    });
-}
-
-void CachedPhoto::received(QNetworkReply* reply)
-{
-    reply_.clear();
-    loading_ = false;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    QImage image;
-    if (reply->error() == QNetworkReply::NoError && status >= 200 && status <= 299)
-        image.loadFromData(reply->readAll());
+    // The photo going away aborts the request.
+    auto loading = loadCloudImage(std::move(url), self.data());
+    QImage image = co_await std::move(loading);
+    if (!self)
+        co_return;
+    self->loading_ = false;
     if (!image.isNull())
-        display(std::move(image), Source::network);
-    emit settled();
+        self->display(std::move(image), Source::network);
+    emit self->settled();
 }
 
 void CachedPhoto::display(QImage image, Source source)

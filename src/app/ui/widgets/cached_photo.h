@@ -4,14 +4,13 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
-
-class QNetworkReply;
+#include <qcoro/qcorotask.h>
 
 namespace tillora {
 
 // A product or category photo: the till's own copy when it is on disk and
-// decodes, else the picture at its address (http and https only, through one
-// client shared by every photo), else the caller's placeholder. The picture
+// decodes, else the picture at its address (through the cloud image loader),
+// else the caller's placeholder. The picture
 // covers the whole box, cut to its shape, never stretched.
 class CachedPhoto : public QWidget {
     Q_OBJECT
@@ -21,7 +20,6 @@ public:
     // `placeholder` is taken over and fills the box until a picture shows,
     // and for good when none can.
     CachedPhoto(QString url, QWidget* placeholder, QWidget* parent = nullptr);
-    ~CachedPhoto() override;
 
     const QString& url() const { return url_; }
     Source source() const { return source_; }
@@ -40,13 +38,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void fetch();
-    void received(QNetworkReply* reply);
+    static QCoro::Task<> fetch(QPointer<CachedPhoto> self, QString url);
     void display(QImage image, Source source);
 
     QString url_;
     QPointer<QWidget> placeholder_;
-    QPointer<QNetworkReply> reply_;
     QImage image_;
     Source source_ = Source::placeholder;
     bool loading_ = false;
