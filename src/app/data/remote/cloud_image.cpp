@@ -50,15 +50,21 @@ QCoro::Task<std::optional<QByteArray>> fetchCloudImage(QNetworkAccessManager& ne
     QNetworkRequest request{QUrl(url)};
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QPointer<QNetworkReply> reply = network.get(request);
-    Timer limit;
     auto abort = [reply] {
         if (reply)
             reply->abort();
     };
-    limit.start(15s, abort);
-    QObject::connect(reply, &QNetworkReply::requestSent, reply, [&limit, abort] { limit.start(30s, abort); });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                     [&limit, abort](qint64, qint64) { limit.start(30s, abort); });
+    // Held by this frame only: a signal queued before the frame ended finds
+    // no timer any more rather than a dangling one.
+    const auto limit = std::make_shared<Timer>();
+    const std::weak_ptr<Timer> held = limit;
+    auto restart = [held, abort] {
+        if (const auto timer = held.lock())
+            timer->start(30s, abort);
+    };
+    limit->start(15s, abort);
+    QObject::connect(reply, &QNetworkReply::requestSent, reply, restart);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [restart](qint64, qint64) { restart(); });
     // Qt refuses most other schemes itself; this keeps it so whatever it does.
     QObject::connect(reply, &QNetworkReply::redirected, reply, [abort](const QUrl& next) {
         if (!isPhotoAddress(next.toString()))
@@ -67,10 +73,10 @@ QCoro::Task<std::optional<QByteArray>> fetchCloudImage(QNetworkAccessManager& ne
     if (owner)
         QObject::connect(owner, &QObject::destroyed, reply, abort);
     co_await qCoro(reply.data()).waitForFinished();
-    limit.stop();
+    limit->stop();
     if (!reply)
         co_return std::nullopt;
-    reply->disconnect();  // the lambdas above hold this frame's timer
+    reply->disconnect();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply.data(),
                                                                    [](QNetworkReply* r) { r->deleteLater(); });
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
