@@ -29,7 +29,8 @@ void registerShortcutEndpoints(CloudRoutes& routes);
 void registerPrinterEndpoints(CloudRoutes& routes);
 void registerEdgeEndpoints(CloudRoutes& routes);
 void registerKitchenEndpoints(CloudRoutes& routes);
-// GET "products": the back office's page of the sync area's products.
+// The back office's products: the list, one product, the form meta, create
+// and update (product_endpoints.cpp).
 void registerProductEndpoints(CloudRoutes& routes);
 // GET "categories/{id}"; the list with every translation is categoryListOr.
 void registerCategoryEndpoints(CloudRoutes& routes);

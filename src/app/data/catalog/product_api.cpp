@@ -25,7 +25,7 @@ QCoro::Task<Json> ProductApi::create(Json body) const
     co_return co_await client->create(QStringLiteral("products"), std::move(body));
 }
 
-QCoro::Task<Json> ProductApi::update(qint64 productId, Json body) const
+QCoro::Task<Json> ProductApi::update(ApiId productId, Json body) const
 {
     auto client = client_;
     co_return co_await client->update(QStringLiteral("products"), productId, std::move(body));

@@ -6,12 +6,11 @@
 #include <QString>
 #include <qcoro/qcorotask.h>
 
+#include "data/remote/api_client.h"
 #include "json/json.h"
 #include "state/state.h"
 
 namespace tillora {
-
-class ApiClient;
 
 // The back office's online product calls. No offline path: every call needs
 // the link and fails with the client's ApiException without it. Replies that
@@ -22,7 +21,8 @@ public:
 
     QCoro::Task<Json> show(qint64 productId) const;
     QCoro::Task<Json> create(Json body) const;
-    QCoro::Task<Json> update(qint64 productId, Json body) const;
+    // `productId`: the server id, or the local uuid of a product without one.
+    QCoro::Task<Json> update(ApiId productId, Json body) const;
     QCoro::Task<Json> destroy(qint64 productId) const;
     QCoro::Task<Json> uploadMedia(QString filePath) const;
     QCoro::Task<Json> formMeta(qint64 menuId) const;

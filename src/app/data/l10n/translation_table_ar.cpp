@@ -1099,6 +1099,21 @@ constexpr TranslationEntry kArabic[] = {
     {u"Installing updates is not available in this version yet", u"تثبيت التحديثات غير متاح في هذا الإصدار بعد"},
     {u"Ask your administrator to install the update", u"اطلب من المسؤول تثبيت التحديث"},
     {u"Update details", u"تفاصيل التحديث"},
+    // The product editor.
+    {u"New item in your catalog", u"عنصر جديد في كتالوجك"},
+    {u"Update this catalog item", u"حدّث عنصر الكتالوج هذا"},
+    {u"Name, SKU, categories and availability", u"الاسم ورمز المنتج والفئات والتوفر"},
+    {u"One photo, shown on the till", u"صورة واحدة تظهر على نقطة البيع"},
+    {u"Base price and an optional scheduled special price", u"السعر الأساسي وسعر خاص مجدول اختياري"},
+    {u"Modifiers the cashier picks when ordering", u"الإضافات التي يختارها الكاشير عند الطلب"},
+    {u"Ingredients used each time this is sold", u"المكونات المستخدمة في كل مرة يُباع فيها"},
+    {u"Mark the product as new between these dates", u"ميّز المنتج كجديد بين هذين التاريخين"},
+    {u"No options for this product", u"لا توجد خيارات لهذا المنتج"},
+    {u"No recipe for this product", u"لا توجد وصفة لهذا المنتج"},
+    {u"Replace photo", u"استبدال الصورة"},
+    {u"Enter a valid price for the value %1 of the option %2", u"أدخل سعرًا صحيحًا للقيمة %1 من الخيار %2"},
+    {u"Enter a valid quantity on recipe line %1", u"أدخل كمية صحيحة في سطر الوصفة %1"},
+    {u"Enter a valid loss % on recipe line %1", u"أدخل نسبة هدر صحيحة في سطر الوصفة %1"},
 };
 
 }  // namespace

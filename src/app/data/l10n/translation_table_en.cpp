@@ -89,6 +89,18 @@ constexpr TranslationEntry kEnglish[] = {
     {u"sync_now", u"Sync now"},
     {u"name_en_required", u"English name is required"},
     {u"price_invalid", u"Enter a valid price"},
+    // The product editor's keys without an English text of their own.
+    {u"general", u"General"},
+    {u"name", u"Name"},
+    {u"media", u"Media"},
+    {u"pricing", u"Pricing"},
+    {u"special_price", u"Special price"},
+    {u"special_price_type", u"Special price type"},
+    {u"special_price_start", u"Special price from"},
+    {u"special_price_end", u"Special price until"},
+    {u"additional", u"Additional"},
+    {u"new_from", u"New from"},
+    {u"new_to", u"New until"},
 };
 
 }  // namespace

@@ -26,6 +26,9 @@ public:
 
     // Ends the overlay without a result: the opener gets std::nullopt.
     void dismiss();
+    // A click beside the overlay or Escape, as its options allow: by default
+    // it dismisses; a panel that guards its edits asks first.
+    virtual void requestDismiss() { dismiss(); }
     bool isFinished() const { return finished_; }
 
     OverlayPlacement placement() const { return placement_; }
