@@ -126,6 +126,15 @@ void seedWaiters(CloudState& state)
                                          demo::kHarbourWaiterPassword, demo::kHarbourWaiterToken, 2));
 }
 
+bool holdsPermission(const CloudState& state, const Json& user, const char* permission)
+{
+    const std::string role = user.value("role", std::string());
+    if (role == "super_admin")
+        return true;
+    const Json& keys = jsonMember(jsonMember(state.data, "roles"), role.c_str());
+    return keys.is_array() && std::find(keys.begin(), keys.end(), Json(permission)) != keys.end();
+}
+
 void registerAccountEndpoints(CloudRoutes& routes)
 {
     routes.api(QStringLiteral("POST"), QStringLiteral("auth/login"), login);

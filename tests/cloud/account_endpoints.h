@@ -11,6 +11,8 @@ void seedAccounts(Json& data);
 // Adds two waiters for the edge's staff sign-in: one of Downtown (branch 1)
 // and one of Harbour (branch 2), with the "waiter" role and its keys.
 void seedWaiters(CloudState& state);
+// Whether `user`'s role holds the permission key; a super admin holds every key.
+bool holdsPermission(const CloudState& state, const Json& user, const char* permission);
 
 namespace demo {
 inline constexpr auto kOwnerUsername = "owner";

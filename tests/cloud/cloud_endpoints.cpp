@@ -19,6 +19,7 @@ void registerCloudEndpoints(CloudRoutes& routes)
     registerTableEndpoints(routes);
     registerNotificationEndpoints(routes);
     registerShortcutEndpoints(routes);
+    registerSettingsEndpoints(routes);
     registerPrinterEndpoints(routes);
     registerEdgeEndpoints(routes);
     registerKitchenEndpoints(routes);

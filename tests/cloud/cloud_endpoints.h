@@ -25,6 +25,8 @@ void registerOrderActionEndpoints(CloudRoutes& routes);
 void registerTableEndpoints(CloudRoutes& routes);
 void registerNotificationEndpoints(CloudRoutes& routes);
 void registerShortcutEndpoints(CloudRoutes& routes);
+// "settings/<tab>" and its update (settings_endpoints.h).
+void registerSettingsEndpoints(CloudRoutes& routes);
 // "printers/sync"; the printer records themselves are the generic collection's.
 void registerPrinterEndpoints(CloudRoutes& routes);
 void registerEdgeEndpoints(CloudRoutes& routes);

@@ -1,6 +1,7 @@
 // The order routes beside the order store's own: a line's actions
 // (remove, cancel, refund, served, complimentary), voided payments, the
 // status and print options, and the print preview.
+#include "cloud/account_endpoints.h"
 #include "cloud/cloud_endpoints.h"
 #include "cloud/order_endpoints.h"
 #include "cloud/png_image.h"
@@ -40,15 +41,6 @@ Json& complimentaryReasons(CloudState& state)
     if (!list.is_array())
         list = Json::array({{{"id", 5}, {"name", "Birthday treat"}}, {{"id", 6}, {"name", "Service recovery"}}});
     return list;
-}
-
-bool holds(CloudState& state, const Json& user, const char* permission)
-{
-    const std::string role = user.value("role", std::string());
-    if (role == "super_admin")
-        return true;
-    const Json& keys = jsonMember(jsonMember(state.data, "roles"), role.c_str());
-    return keys.is_array() && std::find(keys.begin(), keys.end(), Json(permission)) != keys.end();
 }
 
 template <class F>
@@ -135,7 +127,7 @@ CloudReply serveLine(CloudCall&, const Json&, Json& order, Json& line)
 
 CloudReply complimentary(CloudCall& call, const Json& user, Json& order, Json& line)
 {
-    if (!holds(call.state, user, kComplimentaryPermission))
+    if (!holdsPermission(call.state, user, kComplimentaryPermission))
         return CloudReply::json(403, Json{{"message", "This action is unauthorized."}});
     const Json body = call.body();
     bool known = false;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/data/account_cloud_fixture.h"
+#include "data/locale_store.h"
 #include "data/remote/api_exception.h"
+#include "data/sync/auth_token.h"
 #include "data/settings/settings_api.h"
 #include "support/run_task.h"
 
@@ -71,6 +73,44 @@ TEST_F(SettingsApiTest, SectionsReadAndWriteTheirTab)
 
     cloud->scriptApi(QStringLiteral("GET"), QStringLiteral("settings/logo"), cloud::CloudReply::json(422, Json{{"message", "No."}}));
     EXPECT_THROW(test::runTask(api->section(QStringLiteral("logo"))), ApiException);
+}
+
+TEST_F(SettingsApiTest, OneOfEachHolderAndTheNextCallCarriesTheNewLanguage)
+{
+    container->notifier(authTokenProvider)->set(QString::fromLatin1(cloud::demo::kOwnerToken));
+    const auto api = container->read(settingsApiProvider);
+    EXPECT_EQ(container->read(settingsApiProvider), api) << "one SettingsApi while the client stays";
+    test::runTask(api->section(QStringLiteral("general")));
+    EXPECT_EQ(cloud->lastRequest()->header("X-Tillora-Locale"), QStringLiteral("en"));
+
+    container->notifier(localeProvider)->setLanguage(QStringLiteral("ar"));
+    const auto rebuilt = container->read(settingsApiProvider);
+    EXPECT_NE(rebuilt, api) << "a new SettingsApi over the new client";
+    const Json tab = test::runTask(rebuilt->section(QStringLiteral("mail")));
+    EXPECT_EQ(cloud->lastRequest()->header("X-Tillora-Locale"), QStringLiteral("ar"));
+    EXPECT_EQ(tab["settings"]["mail_mailer"], "smtp") << "the reply under \"body\" is read as its inner object";
+}
+
+TEST_F(SettingsApiTest, AfterASavedTabTheAppSettingsGiveTheSavedValues)
+{
+    container->notifier(authTokenProvider)->set(QString::fromLatin1(cloud::demo::kOwnerToken));
+    auto watching = container->listen(appSettingsProvider, [](auto&, auto&) {});
+    EXPECT_EQ((*settledSettings().dataOrNull())["currency_precision"], 2);
+
+    const auto api = container->read(settingsApiProvider);
+    Json currency = test::runTask(api->section(QStringLiteral("currency")))["settings"];
+    currency["currency_precision"] = 3;
+    test::runTask(api->updateSection(QStringLiteral("currency"), currency));
+    Json application = test::runTask(api->section(QStringLiteral("application")))["settings"];
+    application["app_name"] = "Harbour Kitchen";
+    test::runTask(api->updateSection(QStringLiteral("application"), application));
+
+    container->invalidate(appSettingsProvider);
+    const Json saved = *settledSettings().dataOrNull();
+    EXPECT_EQ(saved["currency_precision"], 3);
+    EXPECT_EQ(saved["app_name"], "Harbour Kitchen");
+    EXPECT_EQ(test::runTask(api->section(QStringLiteral("currency")))["settings"], currency)
+        << "the tab keeps every key as sent";
 }
 
 }  // namespace
