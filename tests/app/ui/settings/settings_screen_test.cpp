@@ -138,6 +138,17 @@ protected:
         QApplication::processEvents();
     }
 
+    // A small PNG file for the open-file dialog to give.
+    QString writePicture()
+    {
+        const QString path = files.filePath(QStringLiteral("logo.png"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(cloud::pngImage(16, 16, {200, 40, 40}, {40, 40, 200}));
+        return path;
+    }
+
+    QTemporaryDir files;
     std::shared_ptr<test::ScriptedFileDialogs> dialogs = std::make_shared<test::ScriptedFileDialogs>();
     SettingsScreen* screen = nullptr;
 };
@@ -529,13 +540,7 @@ TEST_F(SettingsScreenTest, AConfirmedDiscardLoadsTheTabAgain)
 
 TEST_F(SettingsScreenTest, AnUploadedImageIsKeptUntilSavedAndAReplyWithoutAnIdChangesNothing)
 {
-    QTemporaryDir files;
-    const QString picture = files.filePath(QStringLiteral("logo.png"));
-    {
-        QFile file(picture);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(cloud::pngImage(16, 16, {200, 40, 40}, {40, 40, 200}));
-    }
+    const QString picture = writePicture();
     open();
     choose(QStringLiteral("logo"));
     auto* logo = editor<SettingsImageField>("image_", "logo");
@@ -686,13 +691,7 @@ TEST_F(SettingsScreenTest, AnEditTypedWhileASaveRunsStaysUnsavedAndGoesWithTheNe
 
 TEST_F(SettingsScreenTest, AnUploadEndingAfterATabChangeIsDropped)
 {
-    QTemporaryDir files;
-    const QString picture = files.filePath(QStringLiteral("logo.png"));
-    {
-        QFile file(picture);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(cloud::pngImage(8, 8, {1, 2, 3}, {4, 5, 6}));
-    }
+    const QString picture = writePicture();
     open();
     choose(QStringLiteral("logo"));
     dialogs->choose(picture);
