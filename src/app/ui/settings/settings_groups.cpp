@@ -9,9 +9,6 @@
 
 namespace tillora {
 
-// The "image" glyph of the icon font.
-constexpr char16_t kPictureGlyph = 0xe3f4;
-
 namespace {
 
 
@@ -73,7 +70,7 @@ const std::map<QString, std::vector<SettingsGroup>>& groupTable()
         {QStringLiteral("logo"),
          {
              {QStringLiteral("Branding"), QStringLiteral("The marks used across the app, the web admin and the browser tab."),
-              {keys({"logo"}), keys({"favicon"})}, kPictureGlyph},
+              {keys({"logo"}), keys({"favicon"})}, glyphs::image},
          }},
         {QStringLiteral("mail"),
          {

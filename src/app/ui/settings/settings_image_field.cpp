@@ -11,13 +11,11 @@
 #include "ui/settings/settings_field_label.h"
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
+#include "ui/widgets/cloud_image_view.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/progress_ring.h"
 
 namespace tillora {
-
-// The "image" glyph of the icon font.
-constexpr char16_t kPictureGlyph = 0xe3f4;
 
 namespace {
 
@@ -31,19 +29,14 @@ constexpr int kPreview = 76;
 
 SettingsImageField::SettingsImageField(const QString& label, const QString& help, std::function<void()> onPick,
     QWidget* parent)
-    : QWidget(parent), onPick_(std::move(onPick)), previewBox_(new QWidget), previewIcon_(new QLabel),
+    : QWidget(parent), onPick_(std::move(onPick)), preview_(new CloudImageView),
       pick_(new QPushButton), ring_(new ProgressRing(colors::color(colors::muted), 16, 2.0)), selected_(new QLabel)
 {
-    previewBox_->setObjectName(QStringLiteral("settings_image_preview"));
-    previewBox_->setFixedSize(kPreview, kPreview);
-    previewBox_->setAttribute(Qt::WA_StyledBackground);
-    previewBox_->setStyleSheet(QStringLiteral("QWidget#settings_image_preview { background: %1; border: 1px solid %2; "
-                                              "border-radius: 14px; }")
-                                   .arg(colors::color(kPreviewFill).name(), colors::color(colors::outlineVariant).name()));
-    auto* previewLayout = new QVBoxLayout(previewBox_);
-    previewLayout->setContentsMargins(6, 6, 6, 6);
-    previewIcon_->setAlignment(Qt::AlignCenter);
-    previewLayout->addWidget(previewIcon_);
+    preview_->setObjectName(QStringLiteral("settings_image_preview"));
+    preview_->setFixedSize(kPreview, kPreview);
+    preview_->setFit(CloudImageView::Fit::contain, 6);
+    preview_->setCornerRadius(14);
+    preview_->setFrame(colors::color(kPreviewFill), colors::color(colors::outlineVariant));
 
     pick_->setObjectName(QStringLiteral("settings_image_pick"));
     pick_->setProperty("variant", "outlined");
@@ -76,7 +69,7 @@ SettingsImageField::SettingsImageField(const QString& label, const QString& help
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
-    row->addWidget(previewBox_, 0, Qt::AlignTop);
+    row->addWidget(preview_, 0, Qt::AlignTop);
     row->addLayout(actions, 1);
 
     auto* layout = new QVBoxLayout(this);
@@ -97,7 +90,7 @@ void SettingsImageField::setState(std::optional<QString> previewUrl, bool hasIma
 
 char16_t SettingsImageField::previewGlyph() const
 {
-    return hasImage_ ? glyphs::checkCircle : kPictureGlyph;
+    return hasImage_ ? glyphs::checkCircle : glyphs::image;
 }
 
 void SettingsImageField::changeEvent(QEvent* event)
@@ -111,7 +104,9 @@ void SettingsImageField::showState()
 {
     const AppLocalizations l10n = l10nOf(this);
     const QColor tone = colors::color(hasImage_ ? kHasImage : kNoImage);
-    previewIcon_->setPixmap(glyphIcon(previewGlyph(), tone).pixmap(30, 30));
+    preview_->setPlaceholderGlyph(previewGlyph(), tone, 30);
+    preview_->setBrokenGlyph(previewGlyph(), tone, 30);
+    preview_->setUrl(previewUrl_.value_or(QString()));
     pick_->setText(l10n.t(hasImage_ ? QStringLiteral("Replace image") : QStringLiteral("Choose image")));
     pick_->setIcon(busy_ ? QIcon() : glyphIcon(glyphs::upload, colors::color(colors::ink)));
     pick_->setEnabled(!busy_);

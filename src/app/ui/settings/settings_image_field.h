@@ -10,11 +10,13 @@ class QPushButton;
 
 namespace tillora {
 
+class CloudImageView;
 class ProgressRing;
 
 // An image setting: the label, a 76 × 76 preview (the picture at the preview
-// address, else a green check when there is an image and a grey picture when
-// there is none) and beside it "Replace image" or "Choose image", disabled
+// address through the cloud image loader, http and https only; else, and
+// when it fails, a green check when there is an image and a grey picture
+// when there is none) and beside it "Replace image" or "Choose image", disabled
 // with a ring while an upload runs, the help text, and "Selected" in green
 // for an image chosen but not yet shown. There is no way to remove one.
 class SettingsImageField : public QWidget {
@@ -31,6 +33,7 @@ public:
     QLabel* selectedMark() const { return selected_; }
     // The glyph the preview shows while no picture does: check or picture.
     char16_t previewGlyph() const;
+    CloudImageView* preview() const { return preview_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -42,8 +45,7 @@ private:
     std::optional<QString> previewUrl_;
     bool hasImage_ = false;
     bool busy_ = false;
-    QWidget* previewBox_;
-    QLabel* previewIcon_;
+    CloudImageView* preview_;
     QPushButton* pick_;
     ProgressRing* ring_;
     QLabel* selected_;

@@ -4,9 +4,6 @@
 
 namespace tillora {
 
-// The "image" glyph of the icon font.
-constexpr char16_t kPictureGlyph = 0xe3f4;
-
 const std::vector<SettingsTab>& settingsTabs()
 {
     static const std::vector<SettingsTab> tabs{
@@ -14,7 +11,7 @@ const std::vector<SettingsTab>& settingsTabs()
         {QStringLiteral("application"), QStringLiteral("Application"), glyphs::apps},
         {QStringLiteral("currency"), QStringLiteral("Currency"), glyphs::payments},
         {QStringLiteral("kitchen"), QStringLiteral("Kitchen"), glyphs::restaurant},
-        {QStringLiteral("logo"), QStringLiteral("Logo"), kPictureGlyph},
+        {QStringLiteral("logo"), QStringLiteral("Logo"), glyphs::image},
         {QStringLiteral("mail"), QStringLiteral("Mail"), glyphs::mail},
     };
     return tabs;

@@ -141,7 +141,7 @@ TEST_F(SettingsControlsTest, TheImageFieldShowsWhatItHolds)
     auto field = shown(std::make_unique<SettingsImageField>(QStringLiteral("Logo"), QStringLiteral("JPG or PNG"),
                                                             [&] { ++picks; }));
     EXPECT_EQ(field->pickButton()->text(), QStringLiteral("Choose image"));
-    EXPECT_EQ(field->previewGlyph(), char16_t(0xe3f4)) << "the picture glyph";
+    EXPECT_EQ(field->previewGlyph(), glyphs::image);
     EXPECT_TRUE(field->selectedMark()->isHidden());
 
     field->setState(std::nullopt, true, false);

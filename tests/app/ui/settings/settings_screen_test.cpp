@@ -30,6 +30,7 @@
 #include "ui/settings/settings_save_bar.h"
 #include "ui/settings/settings_switch_tile.h"
 #include "ui/settings/settings_tab_bar.h"
+#include "ui/widgets/cloud_image_view.h"
 #include "ui/widgets/tilo_pill.h"
 #include "ui/widgets/toggle_switch.h"
 
@@ -546,6 +547,8 @@ TEST_F(SettingsScreenTest, AnUploadedImageIsKeptUntilSavedAndAReplyWithoutAnIdCh
     auto* logo = editor<SettingsImageField>("image_", "logo");
     auto* favicon = editor<SettingsImageField>("image_", "favicon");
     EXPECT_EQ(logo->previewUrl(), cloud.origin() + QStringLiteral("/photos/logo.png"));
+    ASSERT_TRUE(test::waitUntil([&] { return logo->preview()->state() != CloudImageView::State::loading; }));
+    EXPECT_EQ(logo->preview()->state(), CloudImageView::State::loaded) << "the picture at its address";
     EXPECT_EQ(favicon->previewUrl(), std::nullopt);
     EXPECT_TRUE(favicon->hasImage()) << "an id without an address";
     EXPECT_FALSE(favicon->selectedMark()->isHidden());
