@@ -164,9 +164,10 @@ CloudReply readTab(CloudCall& call)
         return *refusal;
     const std::string id = toUtf8(call.param(QStringLiteral("tab")));
     Json tab = settings_state::tabs(call.state)[id];
-    if (id == "logo" && tab["settings"].is_object()) {
-        Json& logo = tab["settings"]["logo"];
-        if (logo.is_object() && logo["preview_image_url"].is_string())
+    Json& settings = tab["settings"];
+    if (id == "logo" && settings.is_object() && settings.contains("logo")) {
+        Json& logo = settings["logo"];
+        if (logo.is_object() && jsonMember(logo, "preview_image_url").is_string())
             logo["preview_image_url"] = absolute(call, logo["preview_image_url"].get<std::string>());
     }
     return CloudReply::json(200, Json{{"body", tab}});

@@ -26,6 +26,19 @@ constexpr double kHighest = 0.95;
 
 }  // namespace
 
+namespace {
+
+// A row that toggles wherever it is tapped, not only on its box and label.
+class OptionRow : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+}  // namespace
+
 MultiSelectSheet::MultiSelectSheet(const QString& title, std::vector<SettingOption> options, QStringList selected,
     QWidget* parent)
     : Overlay<QStringList>(parent), options_(std::move(options)), handle_(new QWidget), title_(new QLabel(title)),
@@ -67,7 +80,7 @@ MultiSelectSheet::MultiSelectSheet(const QString& title, std::vector<SettingOpti
     rows_->setContentsMargins(4, 4, 4, 4);
     rows_->setSpacing(2);
     for (const SettingOption& option : options_) {
-        auto* row = new QCheckBox(option.label);
+        auto* row = new OptionRow(option.label);
         row->setObjectName(QStringLiteral("multi_select_option.") + option.id);
         row->setMinimumHeight(44);
         row->setCursor(Qt::PointingHandCursor);
@@ -163,7 +176,14 @@ void MultiSelectSheet::dragTo(double share)
         return;
     }
     share_ = std::min(share, kHighest);
+    replace();
+}
+
+void MultiSelectSheet::replace()
+{
+    // The host places the sheet again when its layout asks for it.
     updateGeometry();
+    layout()->invalidate();
 }
 
 bool MultiSelectSheet::eventFilter(QObject* watched, QEvent* event)
@@ -179,7 +199,7 @@ bool MultiSelectSheet::eventFilter(QObject* watched, QEvent* event)
             const double share = dragStartShare_ - double(moved) / std::max(1, windowHeight());
             // While dragging it stops at the lowest height; letting go there closes it.
             share_ = std::clamp(share, kLowest, kHighest);
-            updateGeometry();
+            replace();
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease) {

@@ -51,6 +51,7 @@ private:
     void showRows();
     void retranslate();
     int windowHeight() const;
+    void replace();
 
     std::vector<SettingOption> options_;
     QStringList selected_;

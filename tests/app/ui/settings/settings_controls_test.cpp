@@ -20,6 +20,7 @@
 #include "ui/settings/settings_save_bar.h"
 #include "ui/settings/settings_switch_tile.h"
 #include "ui/theme.h"
+#include "ui/widgets/cloud_image_view.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/toggle_switch.h"
 
@@ -152,11 +153,18 @@ TEST_F(SettingsControlsTest, TheImageFieldShowsWhatItHolds)
     QTest::mouseClick(field->pickButton(), Qt::LeftButton);
     EXPECT_EQ(picks, 1);
 
-    field->setState(QStringLiteral("https://cdn.test/logo.png"), true, true);
-    EXPECT_TRUE(field->selectedMark()->isHidden()) << "the picture itself shows";
+    // Nothing answers on port 1: the picture can't be shown and the check stays.
+    field->setState(QStringLiteral("http://127.0.0.1:1/logo.png"), true, true);
+    EXPECT_TRUE(field->selectedMark()->isHidden()) << "an address: no \"Selected\"";
     EXPECT_FALSE(field->pickButton()->isEnabled()) << "busy while an upload runs";
     QTest::mouseClick(field->pickButton(), Qt::LeftButton);
     EXPECT_EQ(picks, 1);
+    ASSERT_TRUE(test::waitUntil([&] { return field->preview()->state() != CloudImageView::State::loading; }));
+    EXPECT_EQ(field->preview()->state(), CloudImageView::State::broken);
+
+    field->setState(QStringLiteral("/storage/media/7/logo.png"), true, false);
+    ASSERT_TRUE(test::waitUntil([&] { return field->preview()->state() == CloudImageView::State::broken; }))
+        << "only http and https are fetched";
 }
 
 TEST_F(SettingsControlsTest, ADimmedEditorFadesButStillTakesTyping)
@@ -180,7 +188,7 @@ protected:
     void SetUp() override
     {
         SettingsControlsTest::SetUp();
-        host.resize(800, 800);
+        host.resize(800, 1000);
         host.setPage(new QWidget);
         host.show();
         QApplication::processEvents();
@@ -224,7 +232,7 @@ TEST_F(MultiSelectSheetTest, DoneGivesTheOpeningIdsInOrderThenTheAddedOnes)
 {
     MultiSelectSheet* sheet = open({QStringLiteral("AE"), QStringLiteral("XX"), QStringLiteral("SA")});
     EXPECT_EQ(sheet->countLabel()->text(), QStringLiteral("3")) << "an id no option names stays chosen";
-    EXPECT_NEAR(sheet->height(), 800 * 0.75, 1.0) << "opens at 75 % of the height";
+    EXPECT_NEAR(sheet->height(), 1000 * 0.75, 1.0) << "opens at 75 % of the height";
     EXPECT_TRUE(row(*sheet, "AE")->isChecked());
     EXPECT_FALSE(row(*sheet, "EG")->isChecked());
 
@@ -249,9 +257,11 @@ TEST_F(MultiSelectSheetTest, DoneWithNothingChangedGivesTheSameIdsAndOtherWaysOu
 
     sheet = open({});
     sheet->dragTo(0.9);
-    EXPECT_NEAR(sheet->height(), 800 * 0.9, 1.0);
+    QApplication::processEvents();
+    EXPECT_NEAR(sheet->height(), 1000 * 0.9, 1.0);
     sheet->dragTo(2.0);
-    EXPECT_NEAR(sheet->height(), 800 * 0.95, 1.0) << "at most 95 %";
+    QApplication::processEvents();
+    EXPECT_NEAR(sheet->height(), 1000 * 0.95, 1.0) << "at most 95 %";
     sheet->dragTo(0.3);
     EXPECT_EQ(answer(), std::nullopt) << "dragged down below 40 %";
 }

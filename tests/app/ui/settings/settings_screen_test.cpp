@@ -79,10 +79,19 @@ protected:
         return screen;
     }
     void settle() { ASSERT_TRUE(test::waitUntil([&] { return !screen->isLoading(); })); }
+    // Picks a tab and waits for it, and for its picture previews: their
+    // requests keep timers on the test's clock.
     void choose(const QString& tab)
     {
         QTest::mouseClick(screen->tabBar()->pill(tab), Qt::LeftButton);
         settle();
+        ASSERT_TRUE(test::waitUntil([&] {
+            for (auto* preview : screen->findChildren<CloudImageView*>()) {
+                if (preview->state() == CloudImageView::State::loading)
+                    return false;
+            }
+            return true;
+        }));
     }
 
     template <class W = QWidget>
@@ -127,15 +136,24 @@ protected:
         return current ? current->text : QString();
     }
     Json& cloudTab(const char* tab) { return cloud::settings_state::tab(cloud.state(), tab)["settings"]; }
+    // The multi-select sheet showing now, once it has opened.
+    MultiSelectSheet* openSheet()
+    {
+        EXPECT_TRUE(test::waitUntil([&] { return dynamic_cast<MultiSelectSheet*>(host->topPanel()) != nullptr; }));
+        return dynamic_cast<MultiSelectSheet*>(host->topPanel());
+    }
     // Chooses `ids` in the open multi-select sheet (toggling each), then "Done".
     void tickAndFinish(const QStringList& ids)
     {
-        ASSERT_TRUE(test::waitUntil([&] { return host->findChild<MultiSelectSheet*>() != nullptr; }));
-        auto* sheet = host->findChild<MultiSelectSheet*>();
-        for (const QString& id : ids)
-            QTest::mouseClick(sheet->findChild<QCheckBox*>(QStringLiteral("multi_select_option.") + id), Qt::LeftButton);
+        MultiSelectSheet* sheet = openSheet();
+        ASSERT_NE(sheet, nullptr);
+        for (const QString& id : ids) {
+            auto* row = sheet->findChild<QCheckBox*>(QStringLiteral("multi_select_option.") + id);
+            ASSERT_NE(row, nullptr) << id.toStdString();
+            QTest::mouseClick(row, Qt::LeftButton);
+        }
         QTest::mouseClick(sheet->doneButton(), Qt::LeftButton);
-        QApplication::processEvents();
+        ASSERT_TRUE(test::waitUntil([&] { return host->openPanels().empty(); }));
         QApplication::processEvents();
     }
 
@@ -478,8 +496,14 @@ TEST_F(SettingsScreenTest, LoadAndSaveFailuresSayWhatHappened)
     QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("settings_retry")), Qt::LeftButton);
     settle();
     EXPECT_EQ(screen->error(), QStringLiteral("Could not load settings. Try again."));
-    cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("settings/general"), CloudReply::dropped());
+    // A cloud that never answers: the client gives up after its time limit.
+    cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("settings/general"), CloudReply::stalled());
+    const auto asked = cloud.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/settings/general")).size();
     screen->load();
+    ASSERT_TRUE(test::waitUntil([&] {
+        return cloud.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/settings/general")).size() > asked;
+    }));
+    clock.advance(60s);
     settle();
     EXPECT_EQ(screen->error(), QStringLiteral("Could not load settings. Try again.")) << "a network failure";
     QTest::mouseClick(screen->findChild<QPushButton*>(QStringLiteral("settings_retry")), Qt::LeftButton);
@@ -771,8 +795,8 @@ TEST_F(SettingsScreenTest, Screenshots)
 
     choose(QStringLiteral("general"));
     QTest::mouseClick(editor("multi_", "supported_countries"), Qt::LeftButton);
-    ASSERT_TRUE(test::waitUntil([&] { return host->findChild<MultiSelectSheet*>() != nullptr; }));
-    auto* sheet = host->findChild<MultiSelectSheet*>();
+    MultiSelectSheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
     QTest::mouseClick(sheet->findChild<QCheckBox*>(QStringLiteral("multi_select_option.EG")), Qt::LeftButton);
     shoot(QStringLiteral("settings_multi_select_en"));
     setLanguage(QStringLiteral("ar"));
