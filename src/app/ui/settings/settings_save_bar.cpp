@@ -40,6 +40,7 @@ SettingsSaveBar::SettingsSaveBar(std::function<void()> onSave, QWidget* parent)
     markRow->addWidget(dot, 0, Qt::AlignVCenter);
     markRow->addWidget(unsavedText_, 1);
     mark_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    save_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
     discard_->setObjectName(QStringLiteral("settings_discard"));
     discard_->setProperty("variant", "text");
@@ -76,6 +77,7 @@ SettingsSaveBar::SettingsSaveBar(std::function<void()> onSave, QWidget* parent)
     layout->setContentsMargins(20, 10, 20, 10);
     layout->setSpacing(12);
     layout->addWidget(mark_, 1);
+    layout->addStretch(0);
     layout->addWidget(discard_);
     layout->addWidget(save_);
     retranslate();
@@ -110,7 +112,7 @@ void SettingsSaveBar::retranslate()
     saveLabel_->setText(l10n.t(QStringLiteral("Save")));
     save_->setAccessibleName(saveLabel_->text());
     // The button's own text is empty; its width follows its content.
-    save_->setMinimumWidth(qMax(64, save_->layout()->sizeHint().width()));
+    save_->setFixedWidth(qMax(64, save_->layout()->sizeHint().width()));
 }
 
 }  // namespace tillora

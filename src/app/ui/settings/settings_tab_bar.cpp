@@ -36,6 +36,8 @@ SettingsTabBar::SettingsTabBar(std::vector<SettingsTab> tabs, const QString& sel
                 onSelect(id);
         }, glyphIcon(tab.glyph, colors::color(colors::white)));
         pill->setObjectName(QStringLiteral("settings_tab_") + tab.id);
+        // Whole pills: a row too wide for the bar scrolls instead of cutting labels.
+        pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         layout->addWidget(pill);
         pills_.push_back(pill);
     }

@@ -773,35 +773,47 @@ TEST_F(SettingsScreenTest, SecretsReachNeitherTheLogNorAnyFile)
 
 TEST_F(SettingsScreenTest, Screenshots)
 {
+    // Pills and barriers fade in; the pictures wait for them, no check does.
+    const auto shootSettled = [&](const char* name) {
+        QTest::qWait(300);
+        shoot(QString::fromLatin1(name));
+    };
     setLanguage(QStringLiteral("en"));
     host->resize(1280, 820);
     open();
     choose(QStringLiteral("currency"));
     retype(editor<QLineEdit>("text_", "currency_precision"), QStringLiteral("3"));
-    shoot(QStringLiteral("settings_currency_en_wide"));
+    shootSettled("settings_currency_en_wide");
 
     setLanguage(QStringLiteral("ar"));
     host->resize(420, 900);
     QApplication::processEvents();
     EXPECT_EQ(screen->tabBar()->pill(QStringLiteral("currency"))->text(), QStringLiteral("العملة"));
+    EXPECT_EQ(screen->tabBar()->pill(QStringLiteral("mail"))->shownLabel(), QStringLiteral("البريد"))
+        << "a bar too wide scrolls; no label is cut";
     EXPECT_EQ(value("currency_precision"), 3) << "the edit survives the new language";
     EXPECT_TRUE(marked());
-    shoot(QStringLiteral("settings_currency_ar_narrow"));
+    shootSettled("settings_currency_ar_narrow");
 
     setLanguage(QStringLiteral("en"));
     host->resize(1280, 820);
     choose(QStringLiteral("logo"));
-    shoot(QStringLiteral("settings_logo_en"));
+    shootSettled("settings_logo_en");
+    setLanguage(QStringLiteral("ar"));
+    shootSettled("settings_logo_ar");
 
     choose(QStringLiteral("general"));
-    QTest::mouseClick(editor("multi_", "supported_countries"), Qt::LeftButton);
-    MultiSelectSheet* sheet = openSheet();
-    ASSERT_NE(sheet, nullptr);
-    QTest::mouseClick(sheet->findChild<QCheckBox*>(QStringLiteral("multi_select_option.EG")), Qt::LeftButton);
-    shoot(QStringLiteral("settings_multi_select_en"));
-    setLanguage(QStringLiteral("ar"));
-    shoot(QStringLiteral("settings_multi_select_ar"));
-    EXPECT_EQ(sheet->doneButton()->text(), QStringLiteral("تم"));
+    for (const char* language : {"en", "ar"}) {
+        setLanguage(QString::fromLatin1(language));
+        QTest::mouseClick(editor("multi_", "supported_countries"), Qt::LeftButton);
+        MultiSelectSheet* sheet = openSheet();
+        ASSERT_NE(sheet, nullptr);
+        QTest::mouseClick(sheet->findChild<QCheckBox*>(QStringLiteral("multi_select_option.EG")), Qt::LeftButton);
+        EXPECT_EQ(sheet->doneButton()->text(), language == std::string("ar") ? QStringLiteral("تم") : QStringLiteral("Done"));
+        shootSettled(language == std::string("ar") ? "settings_multi_select_ar" : "settings_multi_select_en");
+        QTest::keyClick(sheet->searchField(), Qt::Key_Escape);
+        ASSERT_TRUE(test::waitUntil([&] { return host->openPanels().empty(); }));
+    }
 }
 
 }  // namespace
