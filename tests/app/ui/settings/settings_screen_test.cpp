@@ -662,6 +662,8 @@ TEST_F(SettingsScreenTest, ALateLoadChangesNothingOfTheTabShown)
 
 TEST_F(SettingsScreenTest, ASaveReplyAfterATabChangeRefreshesTheTillButLeavesTheNewTabAlone)
 {
+    auto watching = container->listen(appSettingsProvider, [](auto&, auto&) {});
+    ASSERT_TRUE(test::waitUntil([&] { return container->read(appSettingsProvider).isData(); }));
     open();
     choose(QStringLiteral("currency"));
     retype(editor<QLineEdit>("text_", "currency_precision"), QStringLiteral("4"));
@@ -672,7 +674,8 @@ TEST_F(SettingsScreenTest, ASaveReplyAfterATabChangeRefreshesTheTillButLeavesThe
     const Json mail = screen->settings();
     retype(editor<QLineEdit>("text_", "mail_host"), QStringLiteral("typed.test"));
     const int appReads = int(cloud.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/app/settings")).size());
-    auto watching = container->listen(appSettingsProvider, [](auto&, auto&) {});
+    EXPECT_EQ((*container->read(appSettingsProvider).dataOrNull())["currency_precision"], 2)
+        << "nothing reloads before the reply";
 
     clock.advance(5s);
     ASSERT_TRUE(test::waitUntil([&] { return !screen->isSaving(); }));
@@ -728,8 +731,12 @@ TEST_F(SettingsScreenTest, AnUploadEndingAfterATabChangeIsDropped)
     EXPECT_FALSE(editor<SettingsImageField>("image_", "favicon")->pickButton()->isEnabled())
         << "one upload disables both image buttons";
     choose(QStringLiteral("mail"));
+    // The cloud holds the upload from the moment it has it; only then does time move.
+    ASSERT_TRUE(test::waitUntil(
+        [&] { return !cloud.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/media")).isEmpty(); }));
     clock.advance(5s);
     ASSERT_TRUE(test::waitUntil([&] { return !screen->isUploading(); }));
+    EXPECT_EQ(screen->staleReplies(), 1);
     EXPECT_FALSE(screen->settings().contains("logo"));
     EXPECT_FALSE(marked());
     choose(QStringLiteral("logo"));
