@@ -159,9 +159,9 @@ QCoro::Task<> SettingsScreen::runLoad(QPointer<SettingsScreen> self)
         Diagnostics::record(std::current_exception(), std::nullopt, QStringLiteral("settings"));
         failure = QStringLiteral("Could not load settings. Try again.");
     }
-    // Another tab or a newer load took over meanwhile: this reply is theirs no longer.
     if (!self)
         co_return;
+    // Another tab or a newer load took over meanwhile: this reply is theirs no longer.
     if (!self->stillAt(generation)) {
         ++self->staleReplies_;
         co_return;
