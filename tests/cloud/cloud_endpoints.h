@@ -31,8 +31,8 @@ void registerSettingsEndpoints(CloudRoutes& routes);
 void registerPrinterEndpoints(CloudRoutes& routes);
 void registerEdgeEndpoints(CloudRoutes& routes);
 void registerKitchenEndpoints(CloudRoutes& routes);
-// The back office's products: the list, one product, the form meta, create
-// and update (product_endpoints.cpp).
+// The back office's products: the list, one product, the form meta, create,
+// update and delete (product_endpoints.cpp).
 void registerProductEndpoints(CloudRoutes& routes);
 // GET "categories/{id}"; the list with every translation is categoryListOr.
 void registerCategoryEndpoints(CloudRoutes& routes);

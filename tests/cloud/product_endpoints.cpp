@@ -1,6 +1,6 @@
 // The back office's products: the list (a page of the sync area's
 // products), one product with all its translations, the editor's form meta
-// per menu, and create and update. A product lives in the sync area, so every
+// per menu, create, update and delete. A product lives in the sync area, so every
 // change reaches the till with its next pull; what the pull does not carry
 // (options, recipe, schedule, menu) is kept beside it under "product_details".
 #include "cloud/cloud_endpoints.h"
@@ -269,6 +269,21 @@ CloudReply updateProduct(CloudCall& call)
     return writeProduct(call, row);
 }
 
+// By server id or uuid: the row stays, marked deleted, so the next pull
+// reports it deleted.
+CloudReply deleteProduct(CloudCall& call)
+{
+    if (!call.user())
+        return CloudCall::unauthenticated();
+    Json* row = productRow(call.state, call.param(QStringLiteral("id")));
+    if (!row || !jsonMember(*row, "deleted_at").is_null())
+        return CloudReply::json(404, Json{{"message", "Product not found."}});
+    const std::string at = nextUpdatedAt(call.state);
+    (*row)["updated_at"] = at;
+    (*row)["deleted_at"] = at;
+    return CloudReply::json(200, Json{{"message", "Product deleted."}});
+}
+
 }  // namespace
 
 void registerProductEndpoints(CloudRoutes& routes)
@@ -279,6 +294,7 @@ void registerProductEndpoints(CloudRoutes& routes)
     routes.api(QStringLiteral("GET"), QStringLiteral("products/form/meta"), formMeta);
     routes.api(QStringLiteral("GET"), QStringLiteral("products/{id}"), showProduct);
     routes.api(QStringLiteral("PUT"), QStringLiteral("products/{id}"), updateProduct);
+    routes.api(QStringLiteral("DELETE"), QStringLiteral("products/{id}"), deleteProduct);
 }
 
 }  // namespace tillora::cloud

@@ -6,17 +6,19 @@
 #include "data/pos/pos_api.h"
 #include "data/remote/api_client.h"
 #include "data/sync/api_client_provider.h"
+#include "http/url_path.h"
 
 namespace tillora {
 
 ProductApi::ProductApi(std::shared_ptr<ApiClient> client) : client_(std::move(client)) {}
 
-QCoro::Task<Json> ProductApi::show(qint64 productId) const
+QCoro::Task<Json> ProductApi::show(ApiId productId) const
 {
     auto client = client_;
     Json query = Json::object();
     query["return_all_translations"] = std::string("true");  // the text, not a truth value
-    co_return objectOrEmpty(co_await client->get(QStringLiteral("products/") + QString::number(productId), query));
+    const QString path = UrlPath(QStringLiteral("products")).segment(productId.text).text();
+    co_return objectOrEmpty(co_await client->get(path, query));
 }
 
 QCoro::Task<Json> ProductApi::create(Json body) const
@@ -31,10 +33,11 @@ QCoro::Task<Json> ProductApi::update(ApiId productId, Json body) const
     co_return co_await client->update(QStringLiteral("products"), productId, std::move(body));
 }
 
-QCoro::Task<Json> ProductApi::destroy(qint64 productId) const
+QCoro::Task<Json> ProductApi::destroy(ApiId productId) const
 {
     auto client = client_;
-    co_return co_await client->deleteReturning(QStringLiteral("products/") + QString::number(productId));
+    const QString path = UrlPath(QStringLiteral("products")).segment(productId.text).text();
+    co_return co_await client->deleteReturning(path);
 }
 
 QCoro::Task<Json> ProductApi::uploadMedia(QString filePath) const

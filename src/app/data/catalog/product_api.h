@@ -19,11 +19,12 @@ class ProductApi {
 public:
     explicit ProductApi(std::shared_ptr<ApiClient> client);
 
-    QCoro::Task<Json> show(qint64 productId) const;
+    // `productId` here and below: the server id, or the local uuid of a product
+    // without one; sent as one path segment.
+    QCoro::Task<Json> show(ApiId productId) const;
     QCoro::Task<Json> create(Json body) const;
-    // `productId`: the server id, or the local uuid of a product without one.
     QCoro::Task<Json> update(ApiId productId, Json body) const;
-    QCoro::Task<Json> destroy(qint64 productId) const;
+    QCoro::Task<Json> destroy(ApiId productId) const;
     QCoro::Task<Json> uploadMedia(QString filePath) const;
     QCoro::Task<Json> formMeta(qint64 menuId) const;
     // The "id" of the first menu of the first page (at most 50), or nothing.

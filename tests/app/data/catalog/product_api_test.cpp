@@ -46,6 +46,20 @@ TEST_F(ProductApiTest, EachCallSendsItsRequestAndReadsObjects)
     cloud.scriptApi(QStringLiteral("DELETE"), QStringLiteral("products/8"), CloudReply::empty(204));
     EXPECT_EQ(test::runTask(productApi()->destroy(8)), Json::object());
 
+    // A product without a server id goes by its local uuid, as one segment.
+    const QString uuid = QStringLiteral("9f1c a/b?#%");
+    const QString sent = QStringLiteral("/api/v1/products/9f1c%20a%2Fb%3F%23%25");
+    cloud.script(QStringLiteral("GET"), sent, CloudReply::json(200, Json{{"body", {{"uuid", "x"}}}}));
+    EXPECT_EQ(test::runTask(productApi()->show(uuid)), (Json{{"uuid", "x"}}));
+    cloud.script(QStringLiteral("PUT"), sent, CloudReply::json(200, Json::object()));
+    test::runTask(productApi()->update(uuid, Json::object()));
+    cloud.script(QStringLiteral("DELETE"), sent, CloudReply::empty(204));
+    test::runTask(productApi()->destroy(uuid));
+    const auto calls = cloud.requests();
+    ASSERT_GE(calls.size(), 3);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(calls[calls.size() - i].path, sent);
+
     cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("products/form/meta"),
                     CloudReply::json(200, Json::array({1, 2})));
     EXPECT_EQ(test::runTask(productApi()->formMeta(3)), Json::object()) << "a list reads as an empty object";
