@@ -103,14 +103,14 @@ protected:
     {
         // The barrier swallows every click meant for what lies below.
         event->accept();
-        if (options_.dismissible && !panel_->geometry().contains(event->position().toPoint()))
+        if (options_.dismissible && panel_->mayDismiss() && !panel_->geometry().contains(event->position().toPoint()))
             panel_->requestDismiss();
     }
 
     void keyPressEvent(QKeyEvent* event) override
     {
         // Keys the panel left unhandled arrive here; none goes further down.
-        if (event->key() == Qt::Key_Escape && options_.closesOnEscape)
+        if (event->key() == Qt::Key_Escape && options_.closesOnEscape && panel_->mayDismiss())
             panel_->requestDismiss();
         event->accept();
     }

@@ -29,6 +29,11 @@ public:
     // A click beside the overlay or Escape, as its options allow: by default
     // it dismisses; a panel that guards its edits asks first.
     virtual void requestDismiss() { dismiss(); }
+    // Whether a click on the barrier or Escape may end it now, where its
+    // options allow them at all. A panel whose work must be seen through (a
+    // request the cloud may accept) says no for that time; its own buttons
+    // and the host's ending are not asked.
+    virtual bool mayDismiss() const { return true; }
     bool isFinished() const { return finished_; }
 
     OverlayPlacement placement() const { return placement_; }

@@ -34,8 +34,11 @@ public:
         connect(ok, &QPushButton::clicked, this, [this] { accept(field->text().toInt()); });
         setMinimumWidth(320);
     }
+    bool mayDismiss() const override { return !holding; }
     QLineEdit* field;
     QPushButton* ok;
+    // Refuses the barrier and Escape, as a dialog whose request runs.
+    bool holding = false;
 };
 
 class Page : public QWidget {
@@ -113,6 +116,7 @@ TEST_F(OverlayHostTest, DismissedOverlaysGiveNoResult)
         bool closesOnEscape;
         bool byEscape;
         bool ends;
+        bool holding = false;
     };
     const Case cases[] = {
         {"dialog, barrier click", OverlayPlacement::center, true, true, false, true},
@@ -122,10 +126,14 @@ TEST_F(OverlayHostTest, DismissedOverlaysGiveNoResult)
         {"dialog a click outside keeps, barrier click", OverlayPlacement::center, false, true, false, false},
         {"dialog a click outside keeps, Escape", OverlayPlacement::center, false, true, true, true},
         {"page that keeps its keys, Escape", OverlayPlacement::fill, false, false, true, false},
+        {"dialog holding for now, barrier click", OverlayPlacement::center, true, true, false, false, true},
+        {"dialog holding for now, Escape", OverlayPlacement::center, true, true, true, false, true},
+        {"sheet holding for now, Escape", OverlayPlacement::bottom, true, true, true, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto* dialog = new NumberDialog;
+        dialog->holding = c.holding;
         auto result = host->open(dialog, {.placement = c.placement, .dismissible = c.dismissible,
                                           .closesOnEscape = c.closesOnEscape});
         if (c.byEscape)
@@ -134,8 +142,18 @@ TEST_F(OverlayHostTest, DismissedOverlaysGiveNoResult)
             QTest::mouseClick(widgetAtCentre()->window()->childAt(5, 5), Qt::LeftButton, {}, QPoint(2, 2));
         QApplication::processEvents();
         EXPECT_EQ(host->openPanels().empty(), c.ends);
-        if (!c.ends)
+        if (c.holding) {
+            // Once it lets go, the same way out ends it.
+            dialog->holding = false;
+            if (c.byEscape)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            else
+                QTest::mouseClick(widgetAtCentre()->window()->childAt(5, 5), Qt::LeftButton, {}, QPoint(2, 2));
+            QApplication::processEvents();
+            EXPECT_TRUE(host->openPanels().empty());
+        } else if (!c.ends) {
             dialog->dismiss();
+        }
         const std::any answer = test::runTask(std::move(result));
         EXPECT_FALSE(answer.has_value());
     }
