@@ -14,6 +14,7 @@
 #include "data/remote/api_exception.h"
 #include "data/sync/api_client_provider.h"
 #include "data/user_permissions.h"
+#include "ui/admin/confirm_destroy.h"
 #include "ui/admin/resource_form_screen.h"
 #include "ui/app_keys.h"
 #include "ui/localization.h"
@@ -287,25 +288,18 @@ QCoro::Task<> ResourceDetailScreen::runDelete(QPointer<ResourceDetailScreen> sel
         .objectName = QStringLiteral("resource_delete_dialog"),
         .destructive = true,
     };
-    QCoro::Task<bool> asking = tillora::confirm(*host, std::move(question));
-    const bool yes = co_await std::move(asking);
-    if (!yes || !self || !self->isShown() || !container)
-        co_return;
-
     // 3.
-    const std::shared_ptr<ApiClient> client = container->read(apiClientProvider);
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<> request = client->destroy(definition->path, ApiId(valueText(id)));
-        co_await std::move(request);
-    } catch (const ApiException& error) {
-        failure = error.message();
-    }
+    QCoro::Task<DestroyOutcome> deleting =
+        confirmAndDestroy(host, container, std::move(question), definition->path, ApiId(valueText(id)),
+                          [self] { return self && self->isShown(); });
+    const DestroyOutcome outcome = co_await std::move(deleting);
+    if (outcome.kind == DestroyOutcome::Kind::declined)
+        co_return;
     // 5. Refused: the page and the lists stay as they were.
-    if (failure) {
+    if (outcome.kind == DestroyOutcome::Kind::refused) {
         if (host)
-            host->notices()->showNotice(
-                {.text = l10n.t(QStringLiteral("Delete failed:")) + u' ' + *failure, .tone = NoticeTone::error});
+            host->notices()->showNotice({.text = l10n.t(QStringLiteral("Delete failed:")) + u' ' + outcome.message,
+                                         .tone = NoticeTone::error});
         co_return;
     }
     // 4. Every held page of every collection: lists, counters, choices.

@@ -20,6 +20,7 @@
 #include "http/url_path.h"
 #include "ui/admin/categories/category_grid.h"
 #include "ui/admin/categories/category_menu.h"
+#include "ui/admin/confirm_destroy.h"
 #include "ui/admin/list_failure_text.h"
 #include "ui/admin/resource_catalogue.h"
 #include "ui/admin/resource_form_screen.h"
@@ -393,21 +394,15 @@ QCoro::Task<> _confirmDelete(QPointer<QWidget> context, state::WeakContainer con
         .objectName = QStringLiteral("category_delete_dialog"),
         .destructive = true,
     };
-    QCoro::Task<bool> asking = tillora::confirm(*host, std::move(question));
-    const bool yes = co_await std::move(asking);
-    if (!yes || !container)
+    // It goes on when the screen is left meanwhile.
+    QCoro::Task<DestroyOutcome> deleting = confirmAndDestroy(
+        host, container, std::move(question), kCategories, ApiId(valueText(jsonMember(category.row, "id"))));
+    const DestroyOutcome outcome = co_await std::move(deleting);
+    if (outcome.kind == DestroyOutcome::Kind::declined)
         co_return;
-    const std::shared_ptr<ApiClient> client = container->read(apiClientProvider);
-    std::optional<QString> failure;
-    try {
-        QCoro::Task<> request = client->destroy(kCategories, ApiId(valueText(jsonMember(category.row, "id"))));
-        co_await std::move(request);
-    } catch (const ApiException& error) {
-        failure = error.message();
-    }
-    if (failure) {
+    if (outcome.kind == DestroyOutcome::Kind::refused) {
         if (host)
-            host->notices()->showNotice({.text = l10n.t(QStringLiteral("Delete failed:")) + u' ' + *failure});
+            host->notices()->showNotice({.text = l10n.t(QStringLiteral("Delete failed:")) + u' ' + outcome.message});
         co_return;
     }
     if (container) {
