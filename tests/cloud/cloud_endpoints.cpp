@@ -26,6 +26,7 @@ void registerCloudEndpoints(CloudRoutes& routes)
     registerProductEndpoints(routes);
     registerCategoryEndpoints(routes);
     registerExpenseEndpoints(routes);
+    registerSupplierEndpoints(routes);
     registerResourceEndpoints(routes);  // last: areas with routes of their own come first
 }
 

@@ -38,6 +38,8 @@ void registerProductEndpoints(CloudRoutes& routes);
 void registerCategoryEndpoints(CloudRoutes& routes);
 // The back office's expenses and their payments (expense_endpoints.h).
 void registerExpenseEndpoints(CloudRoutes& routes);
+// A supplier with its summary, its purchases and their payments (supplier_endpoints.h).
+void registerSupplierEndpoints(CloudRoutes& routes);
 // The back office's generic collections; after every area with routes of its
 // own, since the first match wins.
 void registerResourceEndpoints(CloudRoutes& routes);
