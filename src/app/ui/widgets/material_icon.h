@@ -131,6 +131,7 @@ inline constexpr char16_t tune = 0xe429;
 inline constexpr char16_t tv = 0xe333;
 inline constexpr char16_t upload = 0xf09b;
 inline constexpr char16_t usb = 0xe1e0;
+inline constexpr char16_t verified = 0xef76;
 inline constexpr char16_t visibility = 0xe8f4;
 inline constexpr char16_t visibilityOff = 0xe8f5;
 inline constexpr char16_t warningAmber = 0xf083;
