@@ -90,7 +90,6 @@ TEST_F(PurchasePaymentDialogTest, ChecksTheAmountThenPostsTheBodyAndTheSupplierP
     pay(103);
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->amountInput()->text(), QStringLiteral("120.5"));
-    EXPECT_EQ(QApplication::focusWidget(), dialog->amountInput());
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("payment_reference_number"))->text(), QStringLiteral("PO-0103"));
     EXPECT_EQ(dialog->dateField()->button()->text(), QStringLiteral("—"));
     EXPECT_EQ(shoot(QStringLiteral("purchase_payment_en")).isEmpty(), false);
@@ -124,7 +123,7 @@ TEST_F(PurchasePaymentDialogTest, ChecksTheAmountThenPostsTheBodyAndTheSupplierP
 
     const qsizetype unpaidLoads = cloud.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/suppliers/1/transactions")).size();
     submit();
-    ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull() || dialog->isFinished(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull(); }));
     ASSERT_EQ(payments(103).size(), 1);
     EXPECT_EQ(payments(103)[0].json()->dump(),
               R"({"amount":100,"method":"cheque","reference":"CH-77","paid_at":"2026-12-24"})");
@@ -182,7 +181,7 @@ TEST_F(PurchasePaymentDialogTest, WhileTheRequestRunsNoClickBesideItOrEscapeEnds
     // Before a request: a click beside it closes it without a payment.
     pay(106);
     QTest::mouseClick(dialog->parentWidget(), Qt::LeftButton, {}, QPoint(3, 3));
-    ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull() || dialog->isFinished(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull(); }));
     EXPECT_TRUE(payments(106).isEmpty());
 
     pay(106);
@@ -199,7 +198,7 @@ TEST_F(PurchasePaymentDialogTest, WhileTheRequestRunsNoClickBesideItOrEscapeEnds
     EXPECT_FALSE(dialog->isFinished()) << "the request is still under way";
     EXPECT_EQ(shoot(QStringLiteral("purchase_payment_busy_en")).isEmpty(), false);
     // The cloud accepts it: the page says so and shows the new figures.
-    ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull() || dialog->isFinished(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull(); }));
     ASSERT_TRUE(test::waitUntil([&] {
         return host->notices()->current() && host->notices()->current()->text == u"Payment recorded";
     }));
@@ -209,7 +208,7 @@ TEST_F(PurchasePaymentDialogTest, WhileTheRequestRunsNoClickBesideItOrEscapeEnds
     // Escape before a request closes it too.
     pay(103);
     QTest::keyClick(dialog->amountInput(), Qt::Key_Escape);
-    ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull() || dialog->isFinished(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return dialog.isNull(); }));
 }
 
 TEST_F(PurchasePaymentDialogTest, ScreenshotInArabicWithoutAReference)

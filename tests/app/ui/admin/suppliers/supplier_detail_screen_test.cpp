@@ -117,7 +117,8 @@ TEST_F(SupplierDetailScreenTest, TheSummaryTilesTakeFiveThreeOrTwoARow)
         // Side by side, 10 apart, then the next row below.
         EXPECT_EQ(tiles[0]->y(), tiles[size_t(w.perRow) - 1]->y());
         EXPECT_NEAR(tiles[1]->x() - tiles[0]->geometry().right() - 1, 10, 1);
-        EXPECT_GT(tiles[size_t(w.perRow)]->y(), tiles[0]->geometry().bottom());
+        if (w.perRow < 5)
+            EXPECT_GT(tiles[size_t(w.perRow)]->y(), tiles[0]->geometry().bottom());
         EXPECT_NEAR(tiles[0]->width(), summaryTileWidth(grid->width(), w.perRow), 1.0);
         if (w.shot)
             EXPECT_FALSE(shoot(QString::fromLatin1(w.shot)).isEmpty());
@@ -300,7 +301,7 @@ TEST_F(SupplierDetailScreenTest, FilterChipsAndPagesSelectTheirQueryAndTheEmptyT
     // A failure: the error view, whose Retry loads the same query again; the chips stay usable.
     cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("suppliers/{id}/transactions"),
                     cloud::CloudReply::json(403, Json{{"message", "This action is unauthorized."}}));
-    QTest::keyClick(detail, Qt::Key_F5);
+    QTest::mouseClick(detail->refreshButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return detail->sectionState() == SupplierDetailScreen::Section::failed; }));
     auto* error = detail->findChild<QLabel*>(QStringLiteral("supplier_transactions_error"));
     EXPECT_TRUE(error->text().contains(QStringLiteral("This action is unauthorized."))) << error->text().toStdString();

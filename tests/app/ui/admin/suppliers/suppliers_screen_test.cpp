@@ -16,6 +16,8 @@
 #include "ui/admin/pager.h"
 #include "ui/admin/resource_form_screen.h"
 #include "ui/admin/suppliers/supplier_detail_screen.h"
+#include "ui/admin/relation_field.h"
+#include "ui/widgets/elided_label.h"
 
 using namespace tillora;
 using namespace tillora::suppliers;
@@ -61,8 +63,16 @@ protected:
     }
     QString text(const QString& name) const
     {
-        auto* label = screen->findChild<QLabel*>(name);
-        return label ? label->text() : QStringLiteral("<none>");
+        if (auto* label = screen->findChild<QLabel*>(name))
+            return label->text();
+        auto* elided = screen->findChild<ElidedLabel*>(name);
+        return elided ? elided->text() : QStringLiteral("<none>");
+    }
+    // The rights as loaded, and the screen told of them.
+    void rightsShown()
+    {
+        ASSERT_TRUE(test::waitUntil([&] { return container->read(userPermissionsProvider).isData(); }));
+        QApplication::processEvents();
     }
     QStringList titles() const
     {
@@ -142,7 +152,7 @@ TEST_F(SuppliersScreenTest, SearchOnEnterPagesAndTheEmptyTexts)
     settled();
     Json& stored = cloud::resource_state::records(cloud.state(), "suppliers");
     stored.erase(stored.begin() + 30, stored.end());
-    QTest::keyClick(screen, Qt::Key_F5);
+    QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return screen->view() == SuppliersScreen::View::empty; }));
     EXPECT_TRUE(pager->isVisible());
     EXPECT_EQ(pager->pageText(), QStringLiteral("Page 2 of 2")) << "the page in view counts";
@@ -170,7 +180,8 @@ TEST_F(SuppliersScreenTest, RowsOpenTheDetailOnlyWithTheShowKeyAndAddOnlyWithThe
         {"show", QStringList{QStringLiteral("admin.suppliers.index"), QStringLiteral("admin.suppliers.show")}, true,
          false},
         {"create", QStringList{QStringLiteral("admin.suppliers.create")}, false, true},
-        {"a prefix", QStringList{QStringLiteral("admin.suppliers.")}, true, true},
+        {"both", QStringList{QStringLiteral("admin.suppliers.show"), QStringLiteral("admin.suppliers.create")}, true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,6 +189,7 @@ TEST_F(SuppliersScreenTest, RowsOpenTheDetailOnlyWithTheShowKeyAndAddOnlyWithThe
         loadedPermissions();
         show();
         settled();
+        rightsShown();
         EXPECT_EQ(screen->addButton()->isVisible(), c.adds);
         EXPECT_EQ(screen->rowsTappable(), c.opens);
         EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("supplier_row.0.chevron")) != nullptr, c.opens);
@@ -212,6 +224,7 @@ TEST_F(SuppliersScreenTest, TheAddFormReloadsTheListWhenItClosesSavedOrNot)
     signInOwner();
     show();
     settled();
+    rightsShown();
     qsizetype loads = listLoads();
     QTest::mouseClick(screen->addButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<ResourceFormScreen*>(host->topPanel()) != nullptr; }));
@@ -226,6 +239,9 @@ TEST_F(SuppliersScreenTest, TheAddFormReloadsTheListWhenItClosesSavedOrNot)
     auto* name = form->findChild<QLineEdit*>(QStringLiteral("field.name"));
     ASSERT_TRUE(name);
     QTest::keyClicks(name, QStringLiteral("Aaron's Dairy"));
+    for (RelationField* relation : form->findChildren<RelationField*>())
+        ASSERT_TRUE(test::waitUntil([&] { return relation->load() == RelationField::Load::loaded; }));
+    choose(form->findChild<QComboBox*>(QStringLiteral("field.branch_id")), 0);
     cloud::resource_state::records(cloud.state(), "suppliers") = Json::array();  // one page, the new row in it
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
     ASSERT_TRUE(test::waitUntil([&] { return host->topPanel() == nullptr; })) << form->errorText().toStdString();
@@ -240,6 +256,7 @@ TEST_F(SuppliersScreenTest, FailuresShowTheOnlineOnlySentenceOrTheErrorAndRetryL
                     cloud::CloudReply::json(500, Json{{"message", "Server Error"}}));
     show();
     settled();
+    rightsShown();
     ASSERT_EQ(screen->view(), SuppliersScreen::View::failed);
     const QString serverText = screen->errorView()->message();
     EXPECT_TRUE(serverText.contains(QStringLiteral("Server Error"))) << serverText.toStdString();
