@@ -314,6 +314,7 @@ void SupplierDetailScreen::showIdentity()
     const AppLocalizations l10n = l10nOf(this);
     const Json& shown = supplier();
     name_->setText(nameOf(shown));
+    name_->setAlignment((l10n.isRtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
     clearLayout(identityLines_);
     struct Line {
         const char* label;
@@ -338,6 +339,8 @@ void SupplierDetailScreen::showIdentity()
         value->setTextFormat(Qt::PlainText);
         value->setWordWrap(true);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // At the start edge whatever the value's own direction (a phone, an email).
+        value->setAlignment((l10n.isRtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter);
         TilloraType::text({.color = colors::color(colors::ink), .size = 14}).applyTo(value);
         row->addWidget(label);
         row->addWidget(value, 1);

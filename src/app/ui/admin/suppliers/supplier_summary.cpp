@@ -56,15 +56,18 @@ double summaryTileWidth(int width, int perRow)
 SummaryTile::SummaryTile(const Spec& spec, QWidget* parent) : QFrame(parent), spec_(spec)
 {
     setObjectName(QStringLiteral("summary.") + spec.key);
+    // A property selector: the object name holds a "." that a style sheet's "#" can't match.
+    setProperty("summaryTile", true);
+    setAttribute(Qt::WA_StyledBackground);
     const QColor tone = color();
     if (spec.highlighted) {
         QColor border = tone;
         border.setAlphaF(0.4f);
-        setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: 14px; }")
-                          .arg(objectName(), _tintFor(tone).name(QColor::HexArgb), border.name(QColor::HexArgb)));
+        setStyleSheet(QStringLiteral("QFrame[summaryTile=\"true\"] { background: %1; border: 1px solid %2; border-radius: 14px; }")
+                          .arg(_tintFor(tone).name(QColor::HexArgb), border.name(QColor::HexArgb)));
     } else {
-        setStyleSheet(QStringLiteral("QFrame#%1 { background: white; border: 1px solid %2; border-radius: 14px; }")
-                          .arg(objectName(), colors::color(colors::outlineVariant).name()));
+        setStyleSheet(QStringLiteral("QFrame[summaryTile=\"true\"] { background: white; border: 1px solid %1; border-radius: 14px; }")
+                          .arg(colors::color(colors::outlineVariant).name()));
     }
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);

@@ -53,9 +53,11 @@ TransactionCard::TransactionCard(const Json& transaction, bool mayRecordPayments
     auto* top = new QHBoxLayout;
     top->setSpacing(12);
     const QString reference = shownText(jsonMember(transaction, "reference_number"));
-    top->addWidget(label(name + QStringLiteral(".title"), leftToRight(reference.isEmpty() ? u'#' + id : reference),
-                         TilloraType::text({.color = colors::color(colors::ink), .size = 15, .weight = 600})),
-                   1, Qt::AlignTop);
+    QLabel* title = label(name + QStringLiteral(".title"), leftToRight(reference.isEmpty() ? u'#' + id : reference),
+                          TilloraType::text({.color = colors::color(colors::ink), .size = 15, .weight = 600}));
+    // At the start edge of the card whatever the text's own direction.
+    title->setAlignment((l10n.isRtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignTop);
+    top->addWidget(title, 1, Qt::AlignTop);
     auto* totals = new QVBoxLayout;
     totals->setSpacing(2);
     const Json& total = jsonMember(transaction, "total");
@@ -87,9 +89,9 @@ TransactionCard::TransactionCard(const Json& transaction, bool mayRecordPayments
     // 3. The facts.
     QStringList facts;
     if (const QString expected = shownText(jsonMember(transaction, "expected_at")); !expected.isEmpty())
-        facts << l10n.t(QStringLiteral("Expected")) + QStringLiteral(": ") + expected;
+        facts << l10n.t(QStringLiteral("Expected")) + QStringLiteral(": ") + leftToRight(expected);
     if (const QString created = shownText(jsonMember(transaction, "created_at")); !created.isEmpty())
-        facts << created;
+        facts << leftToRight(created);
     if (const QString branch = shownText(jsonMember(jsonMember(transaction, "branch"), "name")); !branch.isEmpty())
         facts << branch;
     if (!facts.isEmpty()) {

@@ -206,9 +206,9 @@ TEST_F(SuppliersScreenTest, RowsOpenTheDetailOnlyWithTheShowKeyAndAddOnlyWithThe
     }
 
     // While the rights load, neither is offered; then both are.
-    signInOwner();
+    // (Stalled before the owner signs in, so no earlier answer is in view.)
     cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("accounts/me"), cloud::CloudReply::stalled());
-    container->invalidate(userPermissionsProvider);
+    signInOwner();
     show();
     settled();
     EXPECT_FALSE(screen->addButton()->isVisible());
