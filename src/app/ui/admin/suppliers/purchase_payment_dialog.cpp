@@ -93,6 +93,8 @@ PurchasePaymentDialog::PurchasePaymentDialog(state::Container& container, Json p
       submitRing_(new ProgressRing(Qt::white, 18, 2.2))
 {
     setObjectName(QStringLiteral("purchase_payment_dialog"));
+    // The column's own width: the scroll area alone would let the host narrow it.
+    setMinimumWidth(kContentWidth + 48);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -318,6 +320,8 @@ void PurchasePaymentDialog::retranslate()
     date_->setCaption(optionalCaption(l10n, "Payment date"));
     cancel_->setText(l10n.t(QStringLiteral("Cancel")));
     submitText_->setText(l10n.t(QStringLiteral("Record payment")));
+    // The label is a child of the button, which does not measure it by itself.
+    submit_->setMinimumWidth(std::max(150, submitText_->sizeHint().width() + 40));
 }
 
 QCoro::Task<bool> recordPurchasePayment(state::Container& container, QWidget* context, Json purchase)
