@@ -22,22 +22,30 @@ HttpServer::~HttpServer()
 
 bool HttpServer::listen(const QHostAddress& address, quint16 port)
 {
-    return startListening(std::make_unique<QTcpServer>(), address, port);
+    return startListening(std::make_unique<QTcpServer>(),
+                          [&](QTcpServer& listener) { return listener.listen(address, port); });
+}
+
+bool HttpServer::listenOn(qintptr listeningSocket)
+{
+    return startListening(std::make_unique<QTcpServer>(), [listeningSocket](QTcpServer& listener) {
+        return listener.setSocketDescriptor(listeningSocket);
+    });
 }
 
 bool HttpServer::listenSecure(const QSslConfiguration& tls, const QHostAddress& address, quint16 port)
 {
     auto listener = std::make_unique<QSslServer>();
     listener->setSslConfiguration(tls);
-    return startListening(std::move(listener), address, port);
+    return startListening(std::move(listener), [&](QTcpServer& server) { return server.listen(address, port); });
 }
 
-bool HttpServer::startListening(std::unique_ptr<QTcpServer> listener, const QHostAddress& address, quint16 port)
+bool HttpServer::startListening(std::unique_ptr<QTcpServer> listener, const std::function<bool(QTcpServer&)>& open)
 {
     close();
     // Only connections that finished their TLS handshake become pending.
     connect(listener.get(), &QTcpServer::pendingConnectionAvailable, this, &HttpServer::acceptPending);
-    if (!listener->listen(address, port)) {
+    if (!open(*listener)) {
         errorString_ = listener->errorString();
         return false;
     }

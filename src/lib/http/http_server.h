@@ -71,6 +71,10 @@ public:
     ~HttpServer() override;
 
     bool listen(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
+    // Serves on a socket already bound and listening, made by the owner with
+    // the options it needs. On success the server owns it; on failure the
+    // caller still does.
+    bool listenOn(qintptr listeningSocket);
     // Like listen, with TLS; the handshake is done before a request is read.
     bool listenSecure(const QSslConfiguration& tls, const QHostAddress& address = QHostAddress::LocalHost,
                       quint16 port = 0);
@@ -98,7 +102,7 @@ public:
 private:
     friend class HttpConnection;
 
-    bool startListening(std::unique_ptr<QTcpServer> listener, const QHostAddress& address, quint16 port);
+    bool startListening(std::unique_ptr<QTcpServer> listener, const std::function<bool(QTcpServer&)>& open);
     void acceptPending();
     // A connection holds a complete request: hand it on now or when its turn comes.
     void requestReady(HttpConnection* connection);

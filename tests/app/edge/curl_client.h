@@ -1,10 +1,11 @@
 #pragma once
 
-#include <QProcess>
+#include <algorithm>
+
 #include <QStringList>
 
 #include "json/json.h"
-#include "support/run_task.h"
+#include "support/curl_run.h"
 
 namespace tillora::test {
 
@@ -33,19 +34,13 @@ inline CurlReply curlEdge(quint16 port, const QString& pin, const QByteArray& me
     if (body)
         arguments << QStringLiteral("--data-binary") << QStringLiteral("@-");
     arguments << QStringLiteral("https://127.0.0.1:%1%2").arg(port).arg(QString::fromLatin1(path));
-    QProcess process;
-    process.start(QStringLiteral("curl"), arguments);
-    if (body)
-        process.write(*body);
-    process.closeWriteChannel();
-    waitUntil([&] { return process.state() == QProcess::NotRunning; }, std::chrono::seconds(30));
+    const CurlRun run = runCurl(arguments, body);
     CurlReply reply;
-    reply.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    QByteArray out = process.readAllStandardOutput();
-    const auto lastLine = out.lastIndexOf('\n');
-    reply.status = out.mid(lastLine + 1).toInt();
-    reply.body = out.left(std::max<qsizetype>(lastLine, 0));
-    reply.error = process.readAllStandardError();
+    reply.exitCode = run.exitCode;
+    const auto lastLine = run.out.lastIndexOf('\n');
+    reply.status = run.out.mid(lastLine + 1).toInt();
+    reply.body = run.out.left(std::max<qsizetype>(lastLine, 0));
+    reply.error = run.error;
     return reply;
 }
 
