@@ -3,10 +3,13 @@
 #include <QVBoxLayout>
 
 #include "data/app_lock.h"
+#include "data/call/call_relay_provider.h"
+#include "data/call/incoming_call.h"
 #include "data/sync/auto_sync.h"
 #include "ui/app_keys.h"
 #include "ui/localization.h"
 #include "ui/screens/branch_picker_screen.h"
+#include "ui/screens/incoming_call_screen.h"
 #include "ui/screens/lock_screen.h"
 #include "ui/screens/login_screen.h"
 #include "ui/screens/shell.h"
@@ -33,10 +36,21 @@ AppRoot::AppRoot(std::vector<state::Override> overrides, QWidget* parent)
     subscriptions_.push_back(bindLanguage(*container_, this));
     // Watched for the whole run, for what they do rather than their value.
     subscriptions_.push_back(container_->listen(autoSyncProvider, [](const bool*, const bool&) {}));
+    subscriptions_.push_back(container_->listen(callRelayProvider, [](const auto*, const auto&) {}));
     refusedToken_ = std::make_unique<RefusedTokenReaction>(*container_);
     subscriptions_.push_back(container_->listen(appLockedProvider, [this](const bool*, const bool&) {
         placeIncomingCall(false);
     }));
+    subscriptions_.push_back(container_->listen(
+        incomingCallProvider,
+        [this](const auto*, const std::optional<IncomingCall>& call) {
+            if (!call) {
+                setIncomingCall({});
+                return;
+            }
+            setIncomingCall([this, shown = *call]() -> QWidget* { return new IncomingCallScreen(*container_, shown); });
+        },
+        true));
     subscriptions_.push_back(container_->listen(
         rootRouteProvider, [this](const RootRoute*, const RootRoute& next) { showRoute(next); }, true));
 }

@@ -7,6 +7,7 @@
 #include "data/user_permissions.h"
 #include "ui/admin/nav_permission_filter.h"
 #include "ui/screens/customer_display_screen.h"
+#include "ui/widgets/call_relay_settings.h"
 #include "ui/widgets/connectivity_chip.h"
 #include "ui/widgets/notification_bell.h"
 #include "ui/widgets/pos_session_gate.h"
@@ -49,6 +50,7 @@ ShellSlots defaultShellSlots()
     parts.checkUpdateIfDue = [](state::Container& container) -> QCoro::Task<> {
         return container.notifier(updateManagerProvider)->checkIfDue();
     };
+    parts.callRelaySettingsDialog = [](state::Container&) -> OverlayPanel* { return new CallRelaySettingsDialog; };
     parts.cartToken = [](state::Container& container) -> std::optional<QString> {
         return container.notifier(posControllerProvider)->cartToken();
     };
