@@ -1,16 +1,16 @@
-#include "exclusive_listener.h"
+#include "exclusive_listener_win32.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-namespace tillora::platform {
+namespace tillora::platform::win32 {
 
 namespace {
 
-ListeningSocket failed(SOCKET descriptor)
+ListenResult failed(SOCKET descriptor)
 {
-    ListeningSocket result;
-    result.error = QStringLiteral("Windows socket error %1").arg(WSAGetLastError());
+    ListenResult result;
+    result.error = WSAGetLastError();
     if (descriptor != INVALID_SOCKET)
         ::closesocket(descriptor);
     return result;
@@ -28,7 +28,7 @@ bool winsockReady()
 
 }  // namespace
 
-ListeningSocket listenExclusively(quint16 port)
+ListenResult listenExclusively(std::uint16_t port)
 {
     if (!winsockReady())
         return failed(INVALID_SOCKET);
@@ -48,13 +48,13 @@ ListeningSocket listenExclusively(quint16 port)
         return failed(descriptor);
     if (::listen(descriptor, SOMAXCONN) != 0)
         return failed(descriptor);
-    return {qintptr(descriptor), {}};
+    return {std::intptr_t(descriptor), 0};
 }
 
-void closeListeningSocket(qintptr descriptor)
+void closeSocket(std::intptr_t descriptor)
 {
     if (descriptor != -1)
         ::closesocket(SOCKET(descriptor));
 }
 
-}  // namespace tillora::platform
+}  // namespace tillora::platform::win32

@@ -90,9 +90,10 @@ TEST_F(OwnerLineEditorTest, SaveSendsQuantityTakeawayNoteAndPriceInOrderOnce)
                                   QStringLiteral(R"(PUT {"note":"No ice"})"),
                                   QStringLiteral(R"(PUT {"price_override":2.125})")}))
         << "one call each, in order; the note trimmed; the price as typed";
+    // The stand-in records a request before its reply reaches the till.
+    const QStringList marks({QStringLiteral("Takeaway"), QStringLiteral("Custom price"), QStringLiteral("No ice")});
     sent();
-    EXPECT_EQ(rows()[0]->marks(), QStringList({QStringLiteral("Takeaway"), QStringLiteral("Custom price"),
-                                               QStringLiteral("No ice")}));
+    EXPECT_TRUE(test::waitUntil([&] { return rows()[0]->marks() == marks; })) << rows()[0]->marks().join(u',').toStdString();
 }
 
 TEST_F(OwnerLineEditorTest, NothingChangedOrBlanksOnlySendNothing)
