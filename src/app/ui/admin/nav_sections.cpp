@@ -3,9 +3,12 @@
 #include <map>
 
 #include "data/permission_state.h"
+#include "ui/admin/categories/categories_screen.h"
 #include "ui/admin/dashboard_screen.h"
+#include "ui/admin/expenses/expenses_screen.h"
 #include "ui/admin/resource_catalogue.h"
 #include "ui/admin/resource_list_screen.h"
+#include "ui/admin/suppliers/suppliers_screen.h"
 #include "ui/screens/about_screen.h"
 #include "ui/screens/backup_screen.h"
 #include "ui/screens/conflicts_screen.h"
@@ -15,6 +18,7 @@
 #include "ui/screens/pos_screen.h"
 #include "ui/screens/printer_settings_screen.h"
 #include "ui/screens/receipt_designer_screen.h"
+#include "ui/settings/settings_screen.h"
 #include "ui/widgets/material_icon.h"
 
 namespace tillora {
@@ -80,7 +84,10 @@ NavSections navSections()
         {QStringLiteral("Catalog"),
          {
              pending(QStringLiteral("Products"), glyphs::inventory2, key("admin.products.index")),
-             pending(QStringLiteral("Categories"), glyphs::category, key("admin.categories.index")),
+             entry(
+                 QStringLiteral("Categories"), glyphs::category,
+                 [](state::Container& container) -> QWidget* { return new CategoriesScreen(container); },
+                 key("admin.categories.index")),
              _res(resources.at(QStringLiteral("menus"))),
              _res(resources.at(QStringLiteral("options"))),
              _res(resources.at(QStringLiteral("units"))),
@@ -90,11 +97,17 @@ NavSections navSections()
          {
              _res(resources.at(QStringLiteral("ingredients"))),
              _res(resources.at(QStringLiteral("stock-movements"))),
-             pending(QStringLiteral("Suppliers"), glyphs::localShipping, key("admin.suppliers.index")),
+             entry(
+                 QStringLiteral("Suppliers"), glyphs::localShipping,
+                 [](state::Container& container) -> QWidget* { return new suppliers::SuppliersScreen(container); },
+                 key("admin.suppliers.index")),
          }},
         {QStringLiteral("Finance"),
          {
-             pending(QStringLiteral("Expenses"), glyphs::payments, key("admin.expenses.index")),
+             entry(
+                 QStringLiteral("Expenses"), glyphs::payments,
+                 [](state::Container& container) -> QWidget* { return new expenses::ExpensesScreen(container); },
+                 key("admin.expenses.index")),
          }},
         {QStringLiteral("Customers & loyalty"),
          {
@@ -150,7 +163,10 @@ NavSections navSections()
          }},
         {QStringLiteral("Settings"),
          {
-             pending(QStringLiteral("Settings"), glyphs::settings, key("admin.settings.edit")),
+             entry(
+                 QStringLiteral("Settings"), glyphs::settings,
+                 [](state::Container& container) -> QWidget* { return new SettingsScreen(container); },
+                 key("admin.settings.edit")),
              about,
          }},
         {QStringLiteral("Sync"),
