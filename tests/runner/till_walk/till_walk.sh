@@ -13,54 +13,8 @@
 set -euo pipefail
 walk=$1 walk_dir=$2 cloud_bin=$3 port=$4 shots=$5 xdo=$6
 
-if ! command -v Xvfb >/dev/null || [ ! -x "$xdo" ]; then
-  echo "till walk skipped: Xvfb and xdotool are needed (scripts/setup.sh installs them)"
-  exit 77
-fi
-if [ -z "${TILL_WALK_IN_X:-}" ]; then
-  TILL_WALK_IN_X=1 exec bash "$(dirname "$0")/../../support/xvfb_run.sh" 1920x1080 bash "$0" "$@"
-fi
-
-work=$(mktemp -d)
-cloud=; central=; till=
-cleanup() {
-  [ -n "$till" ] && kill "$till" 2>/dev/null
-  [ -n "$cloud" ] && kill "$cloud" 2>/dev/null
-  [ -n "$central" ] && kill "$central" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-unset QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_ENABLE_HIGHDPI_SCALING
-export XDG_DATA_HOME=$work/data HOME=$work XDG_RUNTIME_DIR=$work/run
-mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR" "$shots"
-chmod 700 "$XDG_RUNTIME_DIR"
-store=$XDG_DATA_HOME/com.corvath/Tillora
-
-step=start
-fail() {
-  echo "failed: till walk $walk, step $step: $*" >&2
-  import -window root "$shots/till_walk_${walk}_failed.png" 2>/dev/null &&
-    echo "  screen: $shots/till_walk_${walk}_failed.png" >&2
-  sed 's/^/  till: /' "$work/till.log" >&2 2>/dev/null || true
-  sed 's/^/  cloud: /' "$work/cloud.log" >&2 2>/dev/null || true
-  sed 's/^/  central: /' "$work/central.log" >&2 2>/dev/null || true
-  sed 's/^/  diagnostics: /' "$store/tillora-diagnostics.log" >&2 2>/dev/null || true
-  exit 1
-}
-# Polls a condition for up to 20 s.
-wait_for() {
-  for _ in $(seq 400); do "$@" && return 0; sleep 0.05; done
-  return 1
-}
-shoot() { import -window root "$shots/till_walk_${walk}_$1.png"; }
-# The colour of one screen pixel, as "r,g,b".
-pixel() { import -window root -crop "1x1+$1+$2" -depth 8 txt:- | sed -n '2s/^[^(]*(\([0-9,]*\)).*/\1/p'; }
-pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
-file_is() { [ -f "$1" ] && [ "$(cat "$1")" = "$2" ]; }
-port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; }
-alive() { kill -0 "$till" 2>/dev/null || fail "the till exited"; }
-white=255,255,255 page=250,248,244 blue=61,78,245
+walk_name=till_walk walk_screen=1920x1080 walk_args=("$@")
+. "$(dirname "$0")/walk_support.sh"
 
 step=cloud
 port_open && fail "port $port is taken (set TILLORA_WALK_CLOUD_PORT to another)"
@@ -69,7 +23,6 @@ cloud=$!
 wait_for port_open || fail "the stand-in cloud did not listen on $port"
 if [ "$walk" = update_gate ]; then
   step=central
-  central_open() { (exec 3<>"/dev/tcp/127.0.0.2/$port") 2>/dev/null; }
   central_open && fail "port $port on 127.0.0.2 is taken"
   "$cloud_bin" --central --port "$port" --release 1.0.1+15 --mandatory >"$work/central.log" 2>&1 &
   central=$!
