@@ -67,6 +67,20 @@ std::string idText(const Json& id)
     return id.is_string() ? id.get<std::string>() : id.dump();
 }
 
+// The customers a cart can take: the register's list, then the restaurant's
+// customer records (those made since, or pushed from a till) under ids the
+// list does not use. Read only: a cart call holds references into the state.
+Json knownCustomers(CloudState& state)
+{
+    Json customers = viewer_state::viewer(state).value("customers", Json::array());
+    const Json records = state.data.value("sync", Json::object()).value("customers", Json::array());
+    for (const Json& record : records) {
+        if (!findById(customers, idText(record.value("id", Json()))))
+            customers.push_back(record);
+    }
+    return customers;
+}
+
 // A menu product's price: "selling_price", else "price".
 double basePrice(const Json& product)
 {
@@ -181,8 +195,7 @@ Json view(CloudState& state, const std::string& token)
     }
 
     Json customer = nullptr;
-    if (const auto found = findById(viewer_state::viewer(state).value("customers", Json::array()),
-                                     idText(cart["customer_id"])))
+    if (const auto found = findById(knownCustomers(state), idText(cart["customer_id"])))
         customer = *found;
 
     return Json{{"token", token},
@@ -329,8 +342,7 @@ CloudReply addCustomer(CloudCall& call)
 {
     if (!call.user())
         return CloudCall::unauthenticated();
-    return choose(call, viewer_state::viewer(call.state).value("customers", Json::array()), "customer_id",
-                  QStringLiteral("customerId"), "Customer");
+    return choose(call, knownCustomers(call.state), "customer_id", QStringLiteral("customerId"), "Customer");
 }
 
 CloudReply setDeliveryZone(CloudCall& call)

@@ -167,6 +167,9 @@ public:
     // A record's name in the request's language, for rows that refer to it.
     virtual Json nameOf(CloudCall& call, const QString& id) const;
 
+    // Whether a listed row is found by the list's search text.
+    virtual bool matches(const Json& row, const QString& search) const;
+
     virtual CloudReply create(CloudCall& call, const Collections& all) const;
     virtual CloudReply update(CloudCall& call, const Collections& all) const;
     virtual CloudReply remove(CloudCall& call) const;
@@ -517,6 +520,71 @@ Json& printerRecords(Json& data, const std::string&)
     return printer_state::printers(data);
 }
 
+// The national part of a phone as the cloud compares numbers: its ASCII
+// digits without the trunk zeros, the last nine.
+QString phoneKeyOf(const Json& phone)
+{
+    QString digits;
+    for (const QChar c : jsonText(phone)) {
+        if (c >= u'0' && c <= u'9')
+            digits.append(c);
+    }
+    while (digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    return digits.right(9);
+}
+
+QString asciiDigitsOf(const QString& text)
+{
+    QString digits;
+    for (const QChar c : text) {
+        if (c >= u'0' && c <= u'9')
+            digits.append(c);
+    }
+    return digits;
+}
+
+// The restaurant's customers: found by name or by the digits of their phone
+// (the register searches with a number's last digits), and refused with the
+// cloud's 422 when another customer already has the phone (the message in
+// the request's language).
+class Customers : public Collection {
+public:
+    Customers() : Collection("customers", customerRecords, {"name"}) {}
+
+    bool matches(const Json& row, const QString& search) const override
+    {
+        if (Collection::matches(row, search))
+            return true;
+        const QString digits = asciiDigitsOf(search);
+        if (digits.isEmpty())
+            return false;
+        return asciiDigitsOf(jsonText(row.value("phone", Json()))).contains(digits) ||
+               asciiDigitsOf(jsonText(row.value("national_phone", Json()))).contains(digits);
+    }
+
+protected:
+    Json take(CloudCall& call, Json& record, const Json& body, bool creating) const override
+    {
+        Json errors = missing(body, creating);
+        if (const auto phone = body.find("phone"); errors.empty() && phone != body.end()) {
+            const QString key = phoneKeyOf(*phone);
+            const std::string own = idText(record.value("id", Json()));
+            for (const Json& other : records(call.state)) {
+                if (key.size() < 6 || idText(other.value("id", Json())) == own || phoneKeyOf(other.value("phone", Json())) != key)
+                    continue;
+                const bool arabic = call.request.header("X-Tillora-Locale") == QStringLiteral("ar");
+                errors["phone"] = Json::array(
+                    {arabic ? "رقم الهاتف مستخدم بالفعل لعميل آخر." : "The phone has already been taken."});
+                break;
+            }
+        }
+        if (!errors.empty())
+            return errors;
+        return Collection::take(call, record, body, creating);
+    }
+};
+
 std::vector<std::string> requiredOf(const std::string& path)
 {
     static const std::map<std::string, std::vector<std::string>> required{
@@ -538,11 +606,11 @@ std::shared_ptr<const Collection> collectionFor(const std::string& path)
         return std::make_shared<const Roles>();
     if (path == "users")
         return std::make_shared<const Users>();
+    if (path == "customers")
+        return std::make_shared<const Customers>();
     Collection::Records records = resourceRecords;
     if (path == "branches")
         records = branchRecords;
-    else if (path == "customers")
-        records = customerRecords;
     else if (path == "printers")
         records = printerRecords;
     return std::make_shared<const Collection>(path, records, requiredOf(path));
@@ -557,6 +625,11 @@ bool rowMatches(const Json& row, const QString& search)
     return false;
 }
 
+bool Collection::matches(const Json& row, const QString& search) const
+{
+    return rowMatches(row, search);
+}
+
 CloudReply listPage(CloudCall& call, const Collection& collection, const Collections& all)
 {
     // The back office asks with "search", the register's customer search with "filters[search]".
@@ -565,7 +638,7 @@ CloudReply listPage(CloudCall& call, const Collection& collection, const Collect
                                .trimmed();
     Json found = Json::array();
     for (const auto& row : collection.rows(call, all)) {
-        if (search.isEmpty() || rowMatches(row, search))
+        if (search.isEmpty() || collection.matches(row, search))
             found.push_back(row);
     }
     return CloudReply::page(call.request, found, 100);

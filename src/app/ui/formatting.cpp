@@ -57,4 +57,9 @@ std::optional<QColor> hexColor(const Json& value)
     return hexColor(fromUtf8(value.get<std::string>()));
 }
 
+QString isolatedLeftToRight(const QString& text)
+{
+    return QChar(0x2066) + text + QChar(0x2069);
+}
+
 }  // namespace tillora

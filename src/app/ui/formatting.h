@@ -18,4 +18,8 @@ std::optional<QColor> hexColor(const QString& value);
 // The same for a JSON value; anything but a string gives nothing.
 std::optional<QColor> hexColor(const Json& value);
 
+// `text` as one left-to-right run inside text of either direction (a phone
+// number keeps its "+" in front in an Arabic line).
+QString isolatedLeftToRight(const QString& text);
+
 }  // namespace tillora

@@ -6,6 +6,7 @@
 
 #include "async/detached_task.h"
 #include "data/branch_store.h"
+#include "data/pos/local_customer_id.h"
 #include "data/pos/money_map.h"
 #include "data/pos/offline_checkout.h"
 #include "data/pos/offline_register.h"
@@ -69,18 +70,6 @@ Json idOrNull(const Json& object)
 {
     const Json* id = object.is_object() ? presentValue(object, "id") : nullptr;
     return id ? *id : Json();
-}
-
-// A stable 31-bit hash of the text (FNV-1a): the same uuid gives the same
-// placeholder id on every run.
-qint64 hash31(const QString& text)
-{
-    quint32 hash = 2166136261u;
-    for (const char byte : text.toUtf8()) {
-        hash ^= quint8(byte);
-        hash *= 16777619u;
-    }
-    return qint64(hash & 0x7fffffffu);
 }
 
 }  // namespace
@@ -191,7 +180,7 @@ QCoro::Task<Json> PosController::createCustomerOffline(QString name, QString pho
     auto storing = customers->create(name, phone, phoneCountryIsoCode, address);
     const CustomerRow row = co_await std::move(storing);
     // Negative: known only on this till until the cloud has it.
-    Json entry{{"id", -1 - hash31(row.uuid)},
+    Json entry{{"id", localCustomerId(row.uuid)},
                {"uuid", toUtf8(row.uuid)},
                {"name", toUtf8(row.name)},
                {"phone", toUtf8(row.phone.value_or(QString()))},

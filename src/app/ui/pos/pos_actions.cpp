@@ -7,6 +7,7 @@
 #include "ui/cart/cart_controller.h"
 #include "ui/localization.h"
 #include "ui/overlay/overlay_host.h"
+#include "ui/screens/customer_picker_dialog.h"
 #include "ui/widgets/confirm_dialog.h"
 
 namespace tillora {
@@ -104,13 +105,24 @@ void PosActions::cancelEdit() const
     container_->notifier(posSelectedTableProvider)->clear();
 }
 
-// The checkout fills these: the customer picker, the tables and orders
-// pages, the drawer kick.
-QCoro::Task<> PosActions::selectCustomer() const
+QCoro::Task<std::optional<Json>> PosActions::selectCustomer(bool requireCustomer) const
 {
-    co_return;
+    return runSelectCustomer(*this, requireCustomer);
 }
 
+QCoro::Task<std::optional<Json>> PosActions::runSelectCustomer(PosActions self, bool requireCustomer)
+{
+    if (!self.context_ || !self.weak_)
+        co_return std::nullopt;
+    const PosState* state = self.container_->read(posControllerProvider).valueOrNull();
+    const QString countryCode =
+        state && state->config ? jsonText(jsonMember(*state->config, "country_code")) : QString();
+    QCoro::Task<std::optional<Json>> picking =
+        showCustomerPicker(*self.container_, self.context_, countryCode, requireCustomer);
+    co_return co_await std::move(picking);
+}
+
+// The checkout fills these: the tables and orders pages, the drawer kick.
 QCoro::Task<> PosActions::openTables() const
 {
     co_return;

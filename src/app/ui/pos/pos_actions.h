@@ -1,11 +1,14 @@
 #pragma once
 
+#include <optional>
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <qcoro/qcorotask.h>
 
 #include "data/notice.h"
+#include "json/json.h"
 #include "state/state.h"
 
 namespace tillora {
@@ -17,9 +20,9 @@ namespace tillora {
 // dialogs); every command checks afterwards that the widget still exists.
 //
 // hold, clearCart, cancelEdit and setOrderType change the sale now;
-// selectCustomer, openTables, openOrders and openDrawer are the checkout's
-// to fill and do nothing yet; dine-in picks no table until the table picker
-// comes with it.
+// selectCustomer opens the customer picker; openTables, openOrders and
+// openDrawer are the checkout's to fill and do nothing yet; dine-in picks no
+// table until the table picker comes with it.
 class PosActions {
 public:
     PosActions(state::Container& container, QWidget* context);
@@ -39,7 +42,10 @@ public:
     // Leaves edit mode: the register's own cart, takeaway, no table.
     void cancelEdit() const;
 
-    QCoro::Task<> selectCustomer() const;
+    // The customer picker with the configuration's country code; it attaches
+    // (or detaches) the customer itself. Answers the attached customer's
+    // map, or nothing; read the outcome from the register's state.
+    QCoro::Task<std::optional<Json>> selectCustomer(bool requireCustomer = false) const;
     QCoro::Task<> openTables() const;
     QCoro::Task<> openOrders() const;
     QCoro::Task<> openDrawer() const;
@@ -48,6 +54,7 @@ private:
     static QCoro::Task<bool> runHold(PosActions self);
     static QCoro::Task<> runClear(PosActions self);
     static QCoro::Task<> runSetOrderType(PosActions self, QString type);
+    static QCoro::Task<std::optional<Json>> runSelectCustomer(PosActions self, bool requireCustomer);
 
     state::Container* container_;
     state::WeakContainer weak_;

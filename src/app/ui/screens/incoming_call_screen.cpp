@@ -21,6 +21,7 @@
 #include "data/pos/pos_controller.h"
 #include "data/remote/failure_text.h"
 #include "ui/cart/cart_controller.h"
+#include "ui/formatting.h"
 #include "ui/localization.h"
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
@@ -70,11 +71,6 @@ QLabel* plainLabel(QWidget* parent = nullptr)
 void leftToRight(QWidget* widget)
 {
     widget->setLayoutDirection(Qt::LeftToRight);
-}
-
-QString isolatedLeftToRight(const QString& text)
-{
-    return QChar(0x2066) + text + QChar(0x2069);
 }
 
 }  // namespace

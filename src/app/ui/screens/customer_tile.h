@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+namespace tillora {
+
+// One choice of the customer picker (a customer, or the walk-in sale), at
+// least 56 high: selected, a check, an accent border and a tinted fill;
+// otherwise a person, a grey border and a white fill. A tap or Enter/Space
+// chooses it unless it is disabled.
+class CustomerTile : public QWidget {
+    Q_OBJECT
+public:
+    explicit CustomerTile(QWidget* parent = nullptr);
+
+    // The phone line is always laid out left to right; the address keeps
+    // to one line. Empty texts are not shown.
+    void setTexts(const QString& title, const QString& phone, const QString& line, const QString& trailing);
+    void setSelected(bool selected);
+    bool isSelected() const { return selected_; }
+
+    QString title() const;
+    QString phone() const;
+    QString line() const;
+    QString trailing() const;
+
+signals:
+    void tapped();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool selected_ = false;
+    bool pressed_ = false;
+    QLabel* icon_;
+    QLabel* title_;
+    QLabel* phone_;
+    QLabel* line_;
+    QLabel* trailing_;
+};
+
+}  // namespace tillora
