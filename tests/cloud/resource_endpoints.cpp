@@ -520,20 +520,6 @@ Json& printerRecords(Json& data, const std::string&)
     return printer_state::printers(data);
 }
 
-// The national part of a phone as the cloud compares numbers: its ASCII
-// digits without the trunk zeros, the last nine.
-QString phoneKeyOf(const Json& phone)
-{
-    QString digits;
-    for (const QChar c : jsonText(phone)) {
-        if (c >= u'0' && c <= u'9')
-            digits.append(c);
-    }
-    while (digits.startsWith(u'0'))
-        digits.remove(0, 1);
-    return digits.right(9);
-}
-
 QString asciiDigitsOf(const QString& text)
 {
     QString digits;
@@ -542,6 +528,16 @@ QString asciiDigitsOf(const QString& text)
             digits.append(c);
     }
     return digits;
+}
+
+// The national part of a phone as the cloud compares numbers: its ASCII
+// digits without the trunk zeros, the last nine.
+QString phoneKeyOf(const Json& phone)
+{
+    QString digits = asciiDigitsOf(jsonText(phone));
+    while (digits.startsWith(u'0'))
+        digits.remove(0, 1);
+    return digits.right(9);
 }
 
 // The restaurant's customers: found by name or by the digits of their phone

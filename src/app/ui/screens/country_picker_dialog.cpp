@@ -1,10 +1,8 @@
 #include "ui/screens/country_picker_dialog.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QToolButton>
@@ -57,11 +55,10 @@ bool countryRowMatches(const CountryRow& row, const QString& search)
 // ---- CountryTile ----
 
 CountryTile::CountryTile(const CountryRow& row, bool selected, QWidget* parent)
-    : QWidget(parent), row_(row), selected_(selected), title_(new QLabel), subtitle_(new QLabel), dial_(new QLabel)
+    : TapTarget(parent), row_(row), selected_(selected), title_(new QLabel), subtitle_(new QLabel), dial_(new QLabel)
 {
     setObjectName(QStringLiteral("country_row"));
     setMinimumHeight(52);
-    setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 6, 12, 6);
@@ -113,28 +110,6 @@ void CountryTile::paintEvent(QPaintEvent*)
     painter.setPen(hasFocus() ? QPen(colors::color(colors::primary), 2) : QPen(Qt::NoPen));
     painter.setBrush(selected_ ? colors::color(colors::primaryContainer) : QColor(Qt::transparent));
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
-}
-
-void CountryTile::mousePressEvent(QMouseEvent* event)
-{
-    event->accept();
-}
-
-void CountryTile::mouseReleaseEvent(QMouseEvent* event)
-{
-    event->accept();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit tapped();
-}
-
-void CountryTile::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        event->accept();
-        emit tapped();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 // ---- CountryPickerDialog ----

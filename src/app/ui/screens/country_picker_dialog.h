@@ -7,6 +7,7 @@
 
 #include "json/json.h"
 #include "ui/overlay/overlay_panel.h"
+#include "ui/widgets/tap_target.h"
 
 class QLabel;
 class QLineEdit;
@@ -64,7 +65,7 @@ private:
 };
 
 // A row of the country picker.
-class CountryTile : public QWidget {
+class CountryTile : public TapTarget {
     Q_OBJECT
 public:
     CountryTile(const CountryRow& row, bool selected, QWidget* parent = nullptr);
@@ -74,14 +75,8 @@ public:
     QString subtitle() const;
     QString dial() const;
 
-signals:
-    void tapped();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     CountryRow row_;

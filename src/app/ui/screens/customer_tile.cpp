@@ -1,9 +1,7 @@
 #include "ui/screens/customer_tile.h"
 
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -30,13 +28,12 @@ QLabel* plainLabel()
 }  // namespace
 
 CustomerTile::CustomerTile(QWidget* parent)
-    : QWidget(parent), icon_(new QLabel), title_(plainLabel()), phone_(plainLabel()), line_(plainLabel()),
+    : TapTarget(parent), icon_(new QLabel), title_(plainLabel()), phone_(plainLabel()), line_(plainLabel()),
       trailing_(plainLabel())
 {
     setObjectName(QStringLiteral("customer_tile"));
     setMinimumHeight(kMinHeight);
     setFocusPolicy(Qt::TabFocus);
-    setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 14, 8);
     row->setSpacing(12);
@@ -116,32 +113,6 @@ void CustomerTile::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
     }
-}
-
-void CustomerTile::mousePressEvent(QMouseEvent* event)
-{
-    pressed_ = event->button() == Qt::LeftButton;
-    event->accept();
-}
-
-void CustomerTile::mouseReleaseEvent(QMouseEvent* event)
-{
-    const bool tap = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
-    pressed_ = false;
-    event->accept();
-    if (tap && isEnabled())
-        emit tapped();
-}
-
-void CustomerTile::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-        event->accept();
-        if (isEnabled())
-            emit tapped();
-        return;
-    }
-    QWidget::keyPressEvent(event);
 }
 
 }  // namespace tillora

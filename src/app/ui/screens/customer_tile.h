@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QString>
-#include <QWidget>
+#include "ui/widgets/tap_target.h"
 
 class QLabel;
 
@@ -10,8 +10,8 @@ namespace tillora {
 // One choice of the customer picker (a customer, or the walk-in sale), at
 // least 56 high: selected, a check, an accent border and a tinted fill;
 // otherwise a person, a grey border and a white fill. A tap or Enter/Space
-// chooses it unless it is disabled.
-class CustomerTile : public QWidget {
+// chooses it (tapped) unless it is disabled.
+class CustomerTile : public TapTarget {
     Q_OBJECT
 public:
     explicit CustomerTile(QWidget* parent = nullptr);
@@ -27,18 +27,11 @@ public:
     QString line() const;
     QString trailing() const;
 
-signals:
-    void tapped();
-
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool selected_ = false;
-    bool pressed_ = false;
     QLabel* icon_;
     QLabel* title_;
     QLabel* phone_;

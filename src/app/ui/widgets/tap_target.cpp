@@ -1,5 +1,6 @@
 #include "ui/widgets/tap_target.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace tillora {
@@ -22,6 +23,16 @@ void TapTarget::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
     if (tap)
         emit tapped();
+}
+
+void TapTarget::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+        event->accept();
+        emit tapped();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace tillora

@@ -18,6 +18,8 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Enter or Space taps a target that holds the keyboard focus.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     bool pressed_ = false;
