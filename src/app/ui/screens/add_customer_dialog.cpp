@@ -105,7 +105,7 @@ bool isDuplicatePhoneRefusal(const ApiException& failure)
     for (const Json& message : phone)
         messages << jsonText(message);
     const QString joined = messages.join(QLatin1Char(' ')).toLower();
-    for (const QString word : {QStringLiteral("taken"), QStringLiteral("unique"), QStringLiteral("already"),
+    for (const QString& word : {QStringLiteral("taken"), QStringLiteral("unique"), QStringLiteral("already"),
                                QStringLiteral("مستخدم"), QStringLiteral("مسجل")}) {
         if (joined.contains(word))
             return true;

@@ -165,6 +165,9 @@ CustomerPickerDialog::CustomerPickerDialog(state::Container& container, QString 
     layout->addWidget(bodyStack_, 1);
 
     retranslate();
+    // The cached configuration is read afresh for each opening.
+    if (container_.exists(cachedCustomersProvider))
+        container_.invalidate(cachedCustomersProvider);
     // The lists follow the register and this till's customers while open.
     const auto redraw = [self = QPointer<CustomerPickerDialog>(this)](const auto*, const auto&) {
         if (self)

@@ -19,6 +19,7 @@
 namespace tillora {
 namespace {
 
+using test::runTask;
 using test::waitUntil;
 
 TEST(NewCustomerRulesTest, TheFirstProblemWins)

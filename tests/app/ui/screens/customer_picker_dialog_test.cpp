@@ -9,6 +9,7 @@
 
 #include "app/ui/screens/customer_dialogs_fixture.h"
 #include "cloud/cloud_reply.h"
+#include "data/pos/pos_cache_store.h"
 #include "ui/pos/customer_field.h"
 #include "ui/pos/order_panel.h"
 #include "ui/pos/totals_panel.h"
@@ -16,6 +17,7 @@
 namespace tillora {
 namespace {
 
+using test::runTask;
 using test::waitUntil;
 using Body = CustomerPickerDialog::Body;
 
