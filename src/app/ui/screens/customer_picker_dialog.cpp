@@ -25,6 +25,7 @@
 #include "ui/widgets/body_scroll.h"
 #include "ui/widgets/dialog_close_button.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/tinted_icon.h"
 
 namespace tillora {
 
@@ -302,6 +303,7 @@ void CustomerPickerDialog::showRows()
         tiles_[i]->setVisible(visible);
     }
     body_ = listBody_ == Body::rows && shown_.empty() ? Body::noMatch : listBody_;
+    // The icon: a glyph, or the hourglass drawn from the icon assets (0).
     struct Message {
         char16_t glyph;
         const char* title;
@@ -310,7 +312,7 @@ void CustomerPickerDialog::showRows()
     Message message{glyphs::group, "", ""};
     switch (body_) {
     case Body::loading:
-        message = {glyphs::hourglassEmpty, "Loading customers…", ""};
+        message = {0, "Loading customers…", ""};
         break;
     case Body::offline:
         message = {glyphs::wifiOff, "You are offline",
@@ -336,7 +338,10 @@ void CustomerPickerDialog::showRows()
         bodyLine_->clear();
     } else {
         bodyStack_->setCurrentIndex(0);
-        bodyIcon_->setPixmap(glyphIcon(message.glyph, colors::color(colors::muted)).pixmap(40, 40));
+        const QColor muted = colors::color(colors::muted);
+        bodyIcon_->setPixmap(message.glyph ? glyphIcon(message.glyph, muted).pixmap(40, 40)
+                                           : tintedIcon(assetIcon(QStringLiteral("hourglass")), 40, muted,
+                                                        devicePixelRatioF()));
         bodyTitle_->setText(l10n.t(QString::fromUtf8(message.title)));
         bodyLine_->setText(*message.line ? l10n.t(QString::fromUtf8(message.line)) : QString());
         bodyLine_->setVisible(*message.line != 0);
