@@ -149,7 +149,7 @@ protected:
         typeInto(dialog->phoneField(), phone);
         if (!address.isEmpty()) {
             dialog->addressField()->setFocus();
-            QTest::keyClicks(dialog->addressField(), address);
+            typeKeys(dialog->addressField(), address);
         }
         QApplication::processEvents();
     }
@@ -162,10 +162,7 @@ protected:
 
 TEST_F(AddCustomerTest, ANewCustomerIsMadeInTheCloudAndAttached)
 {
-    Json& viewer = cloud::viewer_state::viewer(cloud.state());
-    viewer["delivery_zones"] = Json::array({Json{{"id", 1}, {"name", "Centre"}, {"fee", Json{{"formatted", "JOD 1.500"}}}, {"branch_id", 1}},
-                                            Json{{"id", 2}, {"name", "Far"}, {"fee", "3"}},
-                                            Json{{"id", 3}, {"name", "Other branch"}, {"branch_id", 2}}});
+    // Branch 1 has Old Quarter (a fee without its text) and Riverside; Docks is branch 2's.
     openScreen();
     AddCustomerDialog* dialog = openAddDialog();
     ASSERT_TRUE(dialog);
@@ -176,19 +173,18 @@ TEST_F(AddCustomerTest, ANewCustomerIsMadeInTheCloudAndAttached)
     QStringList zones;
     for (int i = 0; i < dialog->zoneChooser()->count(); ++i)
         zones << dialog->zoneChooser()->itemText(i);
-    EXPECT_EQ(zones, (QStringList{QStringLiteral("None"), QStringLiteral("Centre  ·  JOD 1.500"),
-                                  QStringLiteral("Far  ·  3")}));
+    EXPECT_EQ(zones, (QStringList{QStringLiteral("None"), QStringLiteral("Old Quarter"), QStringLiteral("Riverside  ·  5")}));
 
     // Enter moves on; the phone keeps its "+" and blanks, its digits made ASCII.
     typeInto(dialog->nameField(), QStringLiteral("  Huda Salem "));
     QTest::keyClick(dialog->nameField(), Qt::Key_Return);
     EXPECT_TRUE(dialog->phoneField()->hasFocus());
-    QTest::keyClicks(dialog->phoneField(), QStringLiteral(" +٩٦٢ ۷۹ 555-0101 "));
+    typeKeys(dialog->phoneField(), QStringLiteral(" +٩٦٢ ۷۹ 555-0101 "));
     QTest::keyClick(dialog->phoneField(), Qt::Key_Return);
     EXPECT_TRUE(dialog->addressField()->hasFocus());
-    QTest::keyClicks(dialog->addressField(), QStringLiteral(" 4 Souq St "));
-    dialog->zoneChooser()->setCurrentIndex(1);
-    EXPECT_EQ(dialog->zoneId(), 1);
+    typeKeys(dialog->addressField(), QStringLiteral(" 4 Souq St "));
+    dialog->zoneChooser()->setCurrentIndex(2);
+    EXPECT_EQ(dialog->zoneId(), 2);
     EXPECT_FALSE(shoot(QStringLiteral("add_customer_en")).isEmpty());
     setLanguage(QStringLiteral("ar"));
     EXPECT_FALSE(shoot(QStringLiteral("add_customer_ar")).isEmpty());
@@ -201,7 +197,7 @@ TEST_F(AddCustomerTest, ANewCustomerIsMadeInTheCloudAndAttached)
                           {"phone", "+962 79 555-0101"},
                           {"phone_country_iso_code", "JO"},
                           {"address", "4 Souq St"},
-                          {"delivery_zone_id", 1},
+                          {"delivery_zone_id", 2},
                           {"customer_type", "regular"},
                           {"is_active", true}}));
     // The stand-in holds the record; the cart has the customer.
@@ -430,10 +426,13 @@ TEST_F(AddCustomerTest, WhileSavingNeitherEscapeNorCancelCloseIt)
 
 TEST_F(AddCustomerTest, TheCountryIsFoundByNameIsoOrDialCode)
 {
-    Json& viewer = cloud::viewer_state::viewer(cloud.state());
-    viewer["countries"] = Json::array({Json{{"id", "JO"}, {"name", "Jordan"}}, Json{{"id", "IQ"}, {"name", "Iraq"}},
-                                       Json{{"id", "XK"}, {"name", "Kosovo"}}});
     openScreen();
+    publishChanged([](PosState& next) {
+        Json config = *next.config;
+        config["countries"] = Json::array({Json{{"id", "JO"}, {"name", "Jordan"}}, Json{{"id", "IQ"}, {"name", "Iraq"}},
+                                           Json{{"id", "XK"}, {"name", "Kosovo"}}});
+        next.config = PosState::share(std::move(config));
+    });
     // No country code from the register: Iraq.
     AddCustomerDialog* dialog = openAddDialog(QString());
     ASSERT_TRUE(dialog);
@@ -451,6 +450,7 @@ TEST_F(AddCustomerTest, TheCountryIsFoundByNameIsoOrDialCode)
     tap(dialog->countryButton());
     ASSERT_TRUE(waitUntil([&] { return countryPicker() != nullptr; }));
     CountryPickerDialog* countries = countryPicker();
+    ASSERT_TRUE(countries->tileOf(QStringLiteral("XK")));
     EXPECT_TRUE(countries->tileOf(QStringLiteral("IQ"))->isSelected());
     EXPECT_EQ(countries->tileOf(QStringLiteral("XK"))->dial(), QString()) << "not in the table";
     EXPECT_FALSE(shoot(QStringLiteral("country_picker_en")).isEmpty());

@@ -77,11 +77,29 @@ protected:
         }
         return names;
     }
-    void typeInto(QLineEdit* field, const QString& text)
+    // The language changed, and the register rebuilt for it.
+    void setLanguage(const QString& code)
+    {
+        RegisterScreenTest::setLanguage(code);
+        (void)container->read(posControllerProvider);
+        EXPECT_TRUE(waitUntil([&] { return !container->read(posControllerProvider).isLoading(); }));
+        QApplication::processEvents();
+    }
+    // Types as a keyboard would, one key a character (Arabic digits too).
+    static void typeKeys(QWidget* widget, const QString& text)
+    {
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(widget, char(c.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QApplication::processEvents();
+    }
+    void typeInto(QWidget* field, const QString& text)
     {
         field->setFocus();
-        QTest::keyClicks(field, text);
-        QApplication::processEvents();
+        typeKeys(field, text);
     }
     // A customer made on this till, not yet pushed.
     CustomerRow storeLocalCustomer(const QString& name, const QString& phone)

@@ -218,7 +218,7 @@ TEST_F(CustomerPickerTest, TheListFiltersOnEveryKeystrokeAndFollowsNewLocalRows)
     ASSERT_TRUE(waitUntil([&] { return shown->body() == Body::rows; }));
     EXPECT_TRUE(shown->searchField()->hasFocus());
     // 0790000001 typed in Eastern Arabic-Indic digits, one key at a time.
-    QTest::keyClicks(shown->searchField(), QStringLiteral("۰۷۹"));
+    typeKeys(shown->searchField(), QStringLiteral("۰۷۹"));
     QApplication::processEvents();
     EXPECT_EQ(listed(), QStringList{QStringLiteral("Rana Haddad")});
     typeInto(shown->searchField(), QStringLiteral("۹"));
