@@ -208,7 +208,7 @@ AddCustomerDialog::AddCustomerDialog(state::Container& container, QString countr
     layout->addWidget(addressLabel_);
     address_->setObjectName(QStringLiteral("add_customer_address"));
     address_->setTabChangesFocus(true);
-    address_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    address_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // One to three lines, growing as the cashier types.
     const auto fitAddress = [this] {
         const int lines = std::clamp(int(address_->document()->size().height()), 1, kAddressLines);
@@ -329,6 +329,8 @@ void AddCustomerDialog::redraw()
     countryText_->setText(dial ? QStringLiteral("<b>%1</b>&nbsp;<span style=\"color:%2\">%3</span>")
                                      .arg(dial->toHtmlEscaped(), colors::color(colors::muted).name(), iso)
                                : QStringLiteral("<span style=\"color:%1\">%2</span>").arg(colors::color(colors::muted).name(), iso));
+    // The button is as wide as its dial code and country.
+    country_->setMinimumWidth(country_->layout()->sizeHint().width());
     country_->setEnabled(!saving_);
     cancel_->setEnabled(!saving_);
     save_->setBusy(saving_);

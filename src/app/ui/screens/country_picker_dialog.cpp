@@ -1,5 +1,6 @@
 #include "ui/screens/country_picker_dialog.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include "ui/country_dial_codes.h"
 #include "ui/formatting.h"
 #include "ui/localization.h"
+#include "ui/screens/customer_tile.h"
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
 #include "ui/widgets/body_scroll.h"
@@ -84,6 +86,14 @@ CountryTile::CountryTile(const CountryRow& row, bool selected, QWidget* parent)
     dial_->setVisible(row.dial.has_value());
     TilloraType::text({.color = colors::color(colors::ink), .size = 14, .weight = 600}).applyTo(dial_);
     layout->addWidget(dial_);
+    alignTextsToStart(this);
+}
+
+void CountryTile::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignTextsToStart(this);
+    TapTarget::changeEvent(event);
 }
 
 QString CountryTile::title() const
@@ -119,22 +129,18 @@ CountryPickerDialog::CountryPickerDialog(Json countries, QString selectedIso, QW
       title_(new QLabel), search_(new QLineEdit), empty_(new QLabel)
 {
     setObjectName(QStringLiteral("country_picker"));
-    const AppLocalizations l10n = l10nOf(parent);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 14, 14, 16);
     layout->setSpacing(10);
     auto* header = new QHBoxLayout;
     title_->setObjectName(QStringLiteral("country_picker_title"));
     title_->setProperty("tilloraRole", QStringLiteral("dialogTitle"));
-    title_->setText(l10n.t(QStringLiteral("Country code")));
     header->addWidget(title_, 1);
     close_ = makeDialogCloseButton(*this, QStringLiteral("country_picker_close"));
-    close_->setToolTip(l10n.t(QStringLiteral("Close")));
     header->addWidget(close_);
     layout->addLayout(header);
 
     search_->setObjectName(QStringLiteral("country_picker_search"));
-    search_->setPlaceholderText(l10n.t(QStringLiteral("Search country")));
     search_->addAction(glyphIcon(glyphs::search, colors::color(colors::muted)), QLineEdit::LeadingPosition);
     connect(search_, &QLineEdit::textChanged, this, &CountryPickerDialog::filter);
     auto* searchRow = new QHBoxLayout;
@@ -153,15 +159,31 @@ CountryPickerDialog::CountryPickerDialog(Json countries, QString selectedIso, QW
         tiles_.push_back(tile);
     }
     empty_->setObjectName(QStringLiteral("country_picker_empty"));
-    empty_->setText(l10n.t(QStringLiteral("No country matches your search")));
     empty_->setAlignment(Qt::AlignCenter);
     empty_->setMinimumHeight(80);
     TilloraType::text({.color = colors::color(colors::muted), .size = 14}).applyTo(empty_);
     column->addWidget(empty_);
     column->addStretch(1);
     layout->addWidget(makeBodyScroll(body), 1);
+    retranslate();
     filter();
     QTimer::singleShot(0, search_, [search = search_] { search->setFocus(); });
+}
+
+void CountryPickerDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        retranslate();
+    Overlay<QString>::changeEvent(event);
+}
+
+void CountryPickerDialog::retranslate()
+{
+    const AppLocalizations l10n = l10nOf(this);
+    title_->setText(l10n.t(QStringLiteral("Country code")));
+    close_->setToolTip(l10n.t(QStringLiteral("Close")));
+    search_->setPlaceholderText(l10n.t(QStringLiteral("Search country")));
+    empty_->setText(l10n.t(QStringLiteral("No country matches your search")));
 }
 
 void CountryPickerDialog::filter()

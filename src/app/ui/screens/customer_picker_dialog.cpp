@@ -166,6 +166,7 @@ CustomerPickerDialog::CustomerPickerDialog(state::Container& container, QString 
     layout->addWidget(bodyStack_, 1);
 
     retranslate();
+    setError(std::nullopt);
     // The cached configuration is read afresh for each opening.
     if (container_.exists(cachedCustomersProvider))
         container_.invalidate(cachedCustomersProvider);

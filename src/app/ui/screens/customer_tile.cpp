@@ -1,5 +1,6 @@
 #include "ui/screens/customer_tile.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -27,6 +28,15 @@ QLabel* plainLabel()
 
 }  // namespace
 
+void alignTextsToStart(QWidget* row)
+{
+    const Qt::Alignment start = row->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    for (QLabel* label : row->findChildren<QLabel*>()) {
+        if (label->pixmap().isNull())
+            label->setAlignment(Qt::AlignAbsolute | start | Qt::AlignVCenter);
+    }
+}
+
 CustomerTile::CustomerTile(QWidget* parent)
     : TapTarget(parent), icon_(new QLabel), title_(plainLabel()), phone_(plainLabel()), line_(plainLabel()),
       trailing_(plainLabel())
@@ -48,7 +58,7 @@ CustomerTile::CustomerTile(QWidget* parent)
     phone_->setObjectName(QStringLiteral("customer_tile_phone"));
     phone_->setLayoutDirection(Qt::LeftToRight);
     TilloraType::text({.color = colors::color(colors::muted), .size = 13}).applyTo(phone_);
-    texts->addWidget(phone_, 0, Qt::AlignLeading);
+    texts->addWidget(phone_);
     line_->setObjectName(QStringLiteral("customer_tile_line"));
     TilloraType::text({.color = colors::color(colors::muted), .size = 13}).applyTo(line_);
     line_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -58,6 +68,14 @@ CustomerTile::CustomerTile(QWidget* parent)
     TilloraType::text({.color = colors::color(colors::primary), .size = 12, .weight = 600}).applyTo(trailing_);
     row->addWidget(trailing_);
     setSelected(false);
+    alignTextsToStart(this);
+}
+
+void CustomerTile::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignTextsToStart(this);
+    TapTarget::changeEvent(event);
 }
 
 void CustomerTile::setTexts(const QString& title, const QString& phone, const QString& line, const QString& trailing)

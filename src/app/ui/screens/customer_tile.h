@@ -7,6 +7,11 @@ class QLabel;
 
 namespace tillora {
 
+// Lays the texts of a row out from its start edge in either direction: a
+// label aligns by its own text otherwise, so a Latin name in an Arabic row
+// would sit at the far edge. Icons (labels showing a picture) are passed over.
+void alignTextsToStart(QWidget* row);
+
 // One choice of the customer picker (a customer, or the walk-in sale), at
 // least 56 high: selected, a check, an accent border and a tinted fill;
 // otherwise a person, a grey border and a white fill. A tap or Enter/Space
@@ -29,6 +34,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     bool selected_ = false;
