@@ -161,6 +161,11 @@ TEST_F(IncomingCallScreenTest, EachOrderTypeForAKnownAndAnUnknownCallerStartsTha
         {"0781234568", "pick_up", false, "Karim", "Pickup order started · Karim"},
         {"0781234569", "dine_in", false, nullptr, "Dine-in order started"},
     };
+    // The register's build reserves offline order numbers on the side; under
+    // load that request could land among the first call's own.
+    ASSERT_TRUE(waitUntil([&] {
+        return !cloud.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/orders/offline-numbers")).isEmpty();
+    }));
     for (const Case& c : cases) {
         const std::string label = std::string(c.phone) + " " + c.type;
         shell()->select(navItemFor(shell()->filtered(), QStringLiteral("About")));
