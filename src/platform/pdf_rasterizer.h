@@ -40,4 +40,15 @@ public:
     QCoro::Task<> rasterize(QByteArray pdf, double dpi, std::function<void(RasterPage)> onPage) override;
 };
 
+// The same over QtPdf on a thread started for each document, which makes and
+// draws the document there: a page that takes long, or never ends, holds up
+// nothing on the caller's event loop, so a time limit there still fires.
+// Pages reach `onPage` on the caller's thread, in order, and the task
+// completes there after the last. A caller that stops waiting leaves the
+// thread to end by itself; what it delivers later still reaches `onPage`.
+class WorkerThreadPdfRasterizer final : public PdfRasterizer {
+public:
+    QCoro::Task<> rasterize(QByteArray pdf, double dpi, std::function<void(RasterPage)> onPage) override;
+};
+
 }  // namespace tillora::platform

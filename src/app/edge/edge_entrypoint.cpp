@@ -6,6 +6,7 @@
 #include "edge/edge_cloud_source.h"
 #include "edge/edge_order_routes.h"
 #include "edge/edge_queue_routes.h"
+#include "edge/edge_raster_probe.h"
 #include "edge/edge_snapshots.h"
 #include "edge/edge_staff_api.h"
 #include "files/file_error.h"
@@ -50,6 +51,7 @@ std::unique_ptr<EdgeRuntime> startEdge(const EdgeLaunch& launch)
     EdgeRoutes routes;
     routes.snapshot = edgeSnapshotRoute();
     routes.refresh = edgeRefreshRoute();
+    routes.raster = edgeRasterRoute();
     routes.activeOrder = edgeActiveOrderRoute();
     routes.orders = edgeOrderRoute(edge->orders.get(), edge->staff);
     routes.queue = edgeQueueRoute(edge->orders.get());
