@@ -20,6 +20,7 @@
 #include "data/tenant_base_url.h"
 #include "data/tenant_store.h"
 #include "edge/edge_entrypoint.h"
+#include "edge/window/edge_app.h"
 #include "plugin_registrar.h"
 #include "ui/app_root.h"
 #include "ui/role_page.h"
@@ -121,13 +122,9 @@ QWidget* bootstrapEdge(const EdgeLaunch& launch)
 {
     Diagnostics::init(DiagnosticsRole::edge);
     eventFailureTag = kUncaughtTag;
-    auto edge = startEdge(launch);
-    // The window step: a plain page until the edge's status window, which is
-    // handed the same runtime. The page owns it, so it lives as long as the
-    // process does.
-    auto* page = new RolePage(QStringLiteral("Edge server"), QStringLiteral("Port %1").arg(edge->portShown()));
-    edge.release()->setParent(page);
-    return page;
+    // The window step: the status window owns the running edge, so it lives
+    // as long as the process does.
+    return new EdgeApp(startEdge(launch));
 }
 
 void recordEventFailure(std::exception_ptr error) noexcept

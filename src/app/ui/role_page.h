@@ -9,10 +9,8 @@
 
 namespace tillora {
 
-// The root of a role whose screens are not in this build yet (the edge
-// server), and the page of a start that failed: it owns the role's
-// container, as the role's own app will, and shows a plain page that says
-// which role runs.
+// The page of a start that failed: it owns a container, as a role's own
+// app does, and shows a plain page with a title and a detail.
 class RolePage : public QWidget {
     Q_OBJECT
 public:

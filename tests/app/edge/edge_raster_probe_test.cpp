@@ -8,6 +8,7 @@
 #include "edge_server_fixture.h"
 #include "support/pdf_read_back.h"
 #include "support/raw_http_client.h"
+#include "support/screenshot.h"
 
 using namespace tillora;
 using namespace std::chrono_literals;
@@ -129,20 +130,34 @@ TEST_F(EdgeRasterProbeTest, TheTestPageHoldsTheEdgeTheCheckTheProtocolTheVersion
     // The title is bold 14 pt, larger than the plain lines.
     ASSERT_TRUE(page.heightOf(QStringLiteral("Tillora Edge")) && page.heightOf(QStringLiteral("protocol 1")));
     EXPECT_GT(*page.heightOf(QStringLiteral("Tillora Edge")), *page.heightOf(QStringLiteral("protocol 1")));
-    // The bar: 60 × 12 pt of black below the text, starting at the margin.
+    // The bar: 60 × 12 pt of black below the text, starting at the margin;
+    // no line of text is that wide in black.
     const QImage image = page.page(72);
-    int black = 0;
-    int leftmost = image.width();
+    test::saveImage(page.page(203), QStringLiteral("edge_raster_test_page"));
+    int barRows = 0;
+    int firstBarRow = -1;
     for (int y = 0; y < image.height(); ++y) {
+        int left = -1;
+        int dark = 0;
         for (int x = 0; x < image.width(); ++x) {
-            if (qGray(image.pixel(x, y)) < 20) {
-                ++black;
-                leftmost = std::min(leftmost, x);
+            if (qGray(image.pixel(x, y)) < 60) {
+                ++dark;
+                if (left < 0)
+                    left = x;
             }
         }
+        if (dark >= 55) {
+            ++barRows;
+            if (firstBarRow < 0)
+                firstBarRow = y;
+            EXPECT_NEAR(dark, 60, 2) << "row " << y;
+            EXPECT_NEAR(left, 11, 1) << "row " << y;
+        }
     }
-    EXPECT_NEAR(black, 60 * 12, 60 * 12 / 5) << "black pixels at 72 dpi";
-    EXPECT_NEAR(leftmost, 11, 1);
+    EXPECT_NEAR(barRows, 12, 1);
+    // Below the four lines: the title, a gap and three plain lines come first.
+    EXPECT_GT(firstBarRow, 11 + 14 + 6 + 3 * 9);
+    EXPECT_LT(firstBarRow + barRows, image.height() - 11);
 }
 
 TEST_F(EdgeRasterProbeTest, WhatTheRasteriserDeliversDecidesTheAnswer)

@@ -16,6 +16,7 @@
 #include "data/printing/initial_printers_provider.h"
 #include "data/tenant_store.h"
 #include "edge/edge_entrypoint.h"
+#include "edge/window/edge_app.h"
 #include "support/scoped_env.h"
 #include "support/screenshot.h"
 #include "support/temp_support_folder.h"
@@ -114,17 +115,16 @@ TEST_F(AppStartTest, CustomerDisplayTakesItsLaunchUncheckedAndReadsNoFile)
     EXPECT_EQ(Diagnostics::logPath(), folder.filePath("tillora-display-diagnostics.log"));
 }
 
-TEST_F(AppStartTest, EdgeLogsAsEdge)
+TEST_F(AppStartTest, EdgeLogsAsEdgeAndOpensItsStatusWindow)
 {
     DecidedSupportFolder folder;
     std::unique_ptr<QWidget> page(startApplication({"--edge", "--port", "0"}, {}));
-    ASSERT_NE(qobject_cast<RolePage*>(page.get()), nullptr);
-    EXPECT_EQ(text(page.get(), "plain_page_title"), QStringLiteral("Edge server"));
-    // The page owns the running edge and shows the port it is bound to.
-    auto* edge = page->findChild<EdgeRuntime*>();
-    ASSERT_NE(edge, nullptr);
-    ASSERT_TRUE(edge->server->boundPort());
-    EXPECT_EQ(text(page.get(), "plain_page_detail"), QStringLiteral("Port %1").arg(*edge->server->boundPort()));
+    // The window owns the running edge and shows the port it is bound to.
+    auto* window = qobject_cast<EdgeApp*>(page.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tillora Edge"));
+    ASSERT_TRUE(window->edge().server->boundPort());
+    EXPECT_EQ(window->edge().portShown(), *window->edge().server->boundPort());
     EXPECT_EQ(Diagnostics::role(), DiagnosticsRole::edge);
     EXPECT_EQ(Diagnostics::logPath(), folder.filePath("tillora-edge-diagnostics.log"));
 
@@ -133,7 +133,10 @@ TEST_F(AppStartTest, EdgeLogsAsEdge)
     ASSERT_TRUE(holder.listen(QHostAddress::AnyIPv4, 0));
     std::unique_ptr<QWidget> unbound(
         startApplication({"--edge", "--port", QString::number(holder.serverPort())}, {}));
-    EXPECT_EQ(text(unbound.get(), "plain_page_detail"), QStringLiteral("Port 8788"));
+    auto* unboundWindow = qobject_cast<EdgeApp*>(unbound.get());
+    ASSERT_NE(unboundWindow, nullptr);
+    EXPECT_FALSE(unboundWindow->edge().server->boundPort());
+    EXPECT_EQ(unboundWindow->edge().portShown(), 8788);
 }
 
 TEST_F(AppStartTest, BlockedFolderRunsOnlyTheBlockedAppAndWritesNothing)

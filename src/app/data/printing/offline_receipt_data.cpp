@@ -5,6 +5,7 @@
 
 #include "data/pos/offline_checkout.h"
 #include "data/repositories/cloud_values.h"
+#include "time/minute_stamp.h"
 
 namespace tillora {
 
@@ -80,7 +81,7 @@ Json buildOfflineOrderMap(const OrderRow& row, const std::vector<OrderItemRow>& 
     order["offline"] = true;
     const Json* reserved = snapshot ? presentValue(*snapshot, "reserved_order_number") : nullptr;
     order["order_number"] = reserved ? *reserved : Json("");
-    order["created_at"] = row.orderDate.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString();
+    order["created_at"] = localMinuteStamp(row.orderDate).toStdString();
     order["type"] = Json{{"name", offlineOrderTypeLabel(row.type).toStdString()}};
     if (const Json* cashier = receipt ? presentValue(*receipt, "cashier_name") : nullptr) {
         if (!cashier->is_string())

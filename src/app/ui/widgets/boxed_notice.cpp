@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/theme_colors.h"
+#include "ui/widgets/material_icon.h"
 #include "ui/tillora_type.h"
 #include "ui/widgets/tilo_tone.h"
 #include "ui/widgets/tinted_icon.h"
@@ -76,6 +77,11 @@ BoxedNotice::Look BoxedNotice::slate()
 
 void BoxedNotice::paintIcon()
 {
+    if (look_.glyph) {
+        QPixmap glyph = glyphIcon(look_.glyph, look_.foreground).pixmap(QSize(kIconSize, kIconSize), devicePixelRatioF());
+        icon_->setPixmap(glyph);
+        return;
+    }
     icon_->setPixmap(tintedIcon(assetIcon(look_.icon), kIconSize, look_.foreground, devicePixelRatioF()));
 }
 

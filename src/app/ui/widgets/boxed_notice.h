@@ -19,6 +19,8 @@ public:
         QColor foreground;
         QColor background;
         QColor border;
+        // A glyph of the icon font in place of the asset, when set.
+        char16_t glyph = 0;
     };
 
     // `messageLeftToRight` keeps the message left to right in every language
