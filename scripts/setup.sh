@@ -10,7 +10,7 @@ PACKAGES=(
   qcoro-qt6-dev nlohmann-json3-dev libsqlite3-dev libssl-dev libqrencode-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xxd libxcb1-dev xdotool imagemagick
-  curl openssl zbar-tools
+  curl openssl zbar-tools nginx-light
   libzip-dev unzip sqlite3
   clang-16 libclang-rt-16-dev llvm-16 g++-mingw-w64-x86-64-posix
   fonts-liberation fonts-dejavu-core
