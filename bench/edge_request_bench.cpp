@@ -191,7 +191,7 @@ private:
 template <class Work>
 std::vector<double> runClients(int clients, Work work)
 {
-    std::vector<std::vector<double>> latencies(std::size_t(clients));
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(clients));
     std::atomic<int> left{clients};
     std::atomic<bool> failed{false};
     QEventLoop loop;
