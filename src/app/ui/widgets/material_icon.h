@@ -11,6 +11,7 @@ namespace tillora {
 // Glyphs of the shipped icon font ("fonts/MaterialIcons-Regular.ttf") by
 // their code points, under the names the font gives them.
 namespace glyphs {
+inline constexpr char16_t accountBalanceWallet = 0xe850;
 inline constexpr char16_t accountTree = 0xe97a;
 inline constexpr char16_t add = 0xe145;
 inline constexpr char16_t addPhotoAlternate = 0xe43e;
@@ -108,6 +109,7 @@ inline constexpr char16_t pointOfSale = 0xf17e;
 inline constexpr char16_t print = 0xe8ad;
 inline constexpr char16_t publicGlobe = 0xe80b;  // "public"
 inline constexpr char16_t qrCode = 0xef6b;
+inline constexpr char16_t radioButtonUnchecked = 0xe836;
 inline constexpr char16_t receipt = 0xe8b0;
 inline constexpr char16_t receiptLong = 0xef6e;
 inline constexpr char16_t redeem = 0xe8b1;
