@@ -20,6 +20,7 @@
 #include "ui/overlay/overlay_host.h"
 #include "ui/pos/cart_line_options.h"
 #include "ui/pos/line_editor.h"
+#include "ui/pos/quantity_stepper.h"
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
 #include "ui/widgets/clamped_text.h"
@@ -34,21 +35,6 @@ namespace {
 constexpr int kSwipeStart = 12;
 constexpr double kSwipeRemoves = 0.4;
 constexpr qreal kRadius = 14;
-
-QToolButton* stepButton(char16_t glyph, const QString& name)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setIcon(glyphIcon(glyph, colors::color(colors::ink)));
-    button->setIconSize(QSize(18, 18));
-    button->setFixedSize(32, 32);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFocusPolicy(Qt::TabFocus);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: #FFFFFF; border: 1px solid #E6E2DB;"
-                                         " border-radius: 16px; }"
-                                         "QToolButton:pressed { background: #F3F0EA; }"));
-    return button;
-}
 
 // A small mark under the line: an icon and its text.
 QWidget* markChip(char16_t glyph, QLabel* text, const QString& name)
@@ -75,9 +61,9 @@ CartLineRow::CartLineRow(state::Container& container, const Json& line, QWidget*
       name_(new ElidedLabel),
       options_(new ClampedText(2)),
       unit_(new FittedText),
-      minus_(stepButton(glyphs::remove, QStringLiteral("cart_line_minus"))),
+      minus_(makeStepButton(glyphs::remove, QStringLiteral("cart_line_minus"))),
       qty_(new QLabel),
-      plus_(stepButton(glyphs::add, QStringLiteral("cart_line_plus"))),
+      plus_(makeStepButton(glyphs::add, QStringLiteral("cart_line_plus"))),
       total_(new FittedText),
       marksRow_(new QWidget),
       takeaway_(new QLabel),
@@ -109,20 +95,9 @@ CartLineRow::CartLineRow(state::Container& container, const Json& line, QWidget*
     texts->addWidget(unit_);
     strip->addWidget(text_, 1);
 
-    auto* stepper = new QFrame;
-    stepper->setObjectName(QStringLiteral("cart_line_stepper"));
-    stepper->setStyleSheet(QStringLiteral("QFrame#cart_line_stepper { background: #F3F0EA; border-radius: 20px; }"));
-    auto* steps = new QHBoxLayout(stepper);
-    steps->setContentsMargins(4, 4, 4, 4);
-    steps->setSpacing(4);
-    steps->addWidget(minus_);
     qty_->setObjectName(QStringLiteral("cart_line_qty"));
-    qty_->setAlignment(Qt::AlignCenter);
-    qty_->setMinimumWidth(26);
-    TilloraType::text({.color = colors::color(colors::ink), .size = 15, .weight = 700}).applyTo(qty_);
-    steps->addWidget(qty_);
-    steps->addWidget(plus_);
-    strip->addWidget(stepper, 0, Qt::AlignVCenter);
+    strip->addWidget(makeQuantityStepper(minus_, qty_, plus_, QStringLiteral("cart_line_stepper")), 0,
+                     Qt::AlignVCenter);
     connect(minus_, &QAbstractButton::clicked, this, [this] { stepBy(-1); });
     connect(plus_, &QAbstractButton::clicked, this, [this] { stepBy(1); });
 

@@ -27,6 +27,7 @@
 #include "ui/pos/menu_price.h"
 #include "ui/pos/modifier_picker.h"
 #include "ui/pos/product_grid.h"
+#include "ui/pos/product_search.h"
 #include "ui/pos/product_tile.h"
 #include "ui/pos/register_error_text.h"
 #include "ui/theme_colors.h"
@@ -79,7 +80,11 @@ bool hasThumbnail(const Json& product)
 MenuPanel::MenuPanel(state::Container& container, QWidget* parent)
     : QWidget(parent),
       container_(container),
-      search_(new QLineEdit),
+      search_(makeProductSearch(QStringLiteral("pos_menu_search"), this,
+                                [this](const QString& query) {
+                                    query_ = query;
+                                    redraw();
+                                })),
       breadcrumb_(new Breadcrumb),
       area_(new QScrollArea),
       appState_(QGuiApplication::applicationState())
@@ -89,17 +94,6 @@ MenuPanel::MenuPanel(state::Container& container, QWidget* parent)
     column->setContentsMargins(12, 12, 12, 12);
     column->setSpacing(0);
 
-    search_->setObjectName(QStringLiteral("pos_menu_search"));
-    search_->addAction(glyphIcon(glyphs::search, colors::color(colors::muted)), QLineEdit::LeadingPosition);
-    search_->setStyleSheet(QStringLiteral("QLineEdit { background: white; }"));
-    search_->setClearButtonEnabled(true);
-    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) {
-        const QString query = text.trimmed().toLower();
-        if (query == query_)
-            return;
-        query_ = query;
-        redraw();
-    });
     column->addWidget(search_);
 
     breadcrumb_->hide();
@@ -345,10 +339,7 @@ void MenuPanel::showVisibleRows()
 {
     if (!grid_)
         return;
-    const int top = area_->verticalScrollBar()->value() - grid_->y();
-    // One screen ahead, so a scroll does not show empty rows first.
-    const int height = area_->viewport()->height();
-    grid_->showRows(std::max(0, top), top + 2 * height);
+    grid_->showRowsSeenIn(*area_);
 }
 
 void MenuPanel::watchGestures(QWidget* widget)

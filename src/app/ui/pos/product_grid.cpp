@@ -5,6 +5,8 @@
 
 #include <QFontInfo>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "ui/pos/product_tile.h"
 
@@ -82,6 +84,13 @@ void ProductGrid::showRows(int top, int bottom)
     }
 }
 
+void ProductGrid::showRowsSeenIn(const QScrollArea& area)
+{
+    const int top = area.verticalScrollBar()->value() - y();
+    const int height = area.viewport()->height();
+    showRows(std::max(0, top), top + 2 * height);
+}
+
 void ProductGrid::place(std::size_t index)
 {
     const int row = int(index / columns_);
@@ -94,7 +103,11 @@ void ProductGrid::place(std::size_t index)
 
 std::vector<ProductTile*> ProductGrid::builtTiles() const
 {
-    return tiles_;
+    std::vector<ProductTile*> tiles;
+    tiles.reserve(tiles_.size());
+    for (QWidget* tile : tiles_)
+        tiles.push_back(qobject_cast<ProductTile*>(tile));
+    return tiles;
 }
 
 QSize ProductGrid::sizeHint() const

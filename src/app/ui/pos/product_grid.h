@@ -7,6 +7,8 @@
 
 #include "json/json.h"
 
+class QScrollArea;
+
 namespace tillora {
 
 class ProductTile;
@@ -22,11 +24,12 @@ int productTileHeight(double textScale, bool withPictures);
 double textScaleOf(const QWidget* widget);
 
 // The products of the menu area as a grid of tiles, 8 apart. Tiles are made
-// only when their row comes into view (`showRows`), and kept once made.
+// only when their row comes into view (`showRows`), and kept once made. The
+// register's tiles are ProductTiles; the simple offline page makes its own.
 class ProductGrid : public QWidget {
     Q_OBJECT
 public:
-    using MakeTile = std::function<ProductTile*(const Json& product, QWidget* parent)>;
+    using MakeTile = std::function<QWidget*(const Json& product, QWidget* parent)>;
 
     ProductGrid(std::vector<Json> products, bool withPictures, MakeTile makeTile, QWidget* parent = nullptr);
 
@@ -34,6 +37,9 @@ public:
     void layOut(int width, double textScale);
     // Makes the tiles of every row that meets [top, bottom) of the grid.
     void showRows(int top, int bottom);
+    // The rows `area` shows of the grid (inside the widget it scrolls) and
+    // one screen more, so a scroll does not show empty rows first.
+    void showRowsSeenIn(const QScrollArea& area);
 
     int columns() const { return columns_; }
     int tileHeight() const { return tileHeight_; }
@@ -42,6 +48,8 @@ public:
     std::size_t productCount() const { return products_.size(); }
     // The tiles made so far, in product order (null where none is made yet).
     std::vector<ProductTile*> builtTiles() const;
+    // The same, of whatever kind the grid makes.
+    const std::vector<QWidget*>& builtWidgets() const { return tiles_; }
 
     QSize sizeHint() const override;
 
@@ -54,7 +62,7 @@ private:
     std::vector<Json> products_;
     bool withPictures_;
     MakeTile makeTile_;
-    std::vector<ProductTile*> tiles_;
+    std::vector<QWidget*> tiles_;
     int columns_ = 1;
     int tileWidth_ = 0;
     int tileHeight_ = 0;

@@ -11,7 +11,8 @@
 
 namespace tillora {
 
-ConfirmDialog::ConfirmDialog(const ConfirmTexts& texts, QWidget* parent) : Overlay<bool>(parent)
+ConfirmDialog::ConfirmDialog(const ConfirmTexts& texts, QWidget* parent)
+    : Overlay<bool>(parent), message_(new QLabel(texts.message))
 {
     setObjectName(texts.objectName);
     setMinimumWidth(360);
@@ -23,7 +24,7 @@ ConfirmDialog::ConfirmDialog(const ConfirmTexts& texts, QWidget* parent) : Overl
     title->setProperty("tilloraRole", QStringLiteral("dialogTitle"));
     title->setWordWrap(true);
     layout->addWidget(title);
-    auto* message = new QLabel(texts.message);
+    QLabel* message = message_;
     // A question may quote a record's name from the cloud: never read as markup.
     title->setTextFormat(Qt::PlainText);
     message->setTextFormat(Qt::PlainText);
@@ -43,6 +44,13 @@ ConfirmDialog::ConfirmDialog(const ConfirmTexts& texts, QWidget* parent) : Overl
     layout->addLayout(actions);
     connect(no, &QPushButton::clicked, this, [this] { accept(false); });
     connect(yes, &QPushButton::clicked, this, [this] { accept(true); });
+}
+
+void ConfirmDialog::setBody(QWidget* body)
+{
+    auto* column = static_cast<QVBoxLayout*>(layout());
+    column->insertWidget(column->indexOf(message_) + 1, body);
+    message_->setVisible(!message_->text().isEmpty());
 }
 
 QCoro::Task<bool> confirm(OverlayHost& overlays, ConfirmTexts texts)

@@ -5,6 +5,8 @@
 
 #include "ui/overlay/overlay_panel.h"
 
+class QLabel;
+
 namespace tillora {
 
 class OverlayHost;
@@ -26,6 +28,14 @@ class ConfirmDialog : public Overlay<bool> {
     Q_OBJECT
 public:
     explicit ConfirmDialog(const ConfirmTexts& texts, QWidget* parent = nullptr);
+
+    // Puts `body` (taken over) under the message, above the actions, for a
+    // question that shows what it is about (an amount); an empty message
+    // then shows nothing.
+    void setBody(QWidget* body);
+
+private:
+    QLabel* message_;
 };
 
 // Asks on `overlays`; true only when the user confirmed (a dismissal is no).
