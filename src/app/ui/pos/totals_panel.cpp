@@ -22,6 +22,7 @@
 #include "ui/localization.h"
 #include "ui/overlay/overlay_host.h"
 #include "ui/pos/action_button.h"
+#include "ui/pos/cash_movement_action.h"
 #include "ui/pos/held_orders_dialog.h"
 #include "ui/pos/icon_tile.h"
 #include "ui/pos/invoice_rows.h"
@@ -489,9 +490,10 @@ void TotalsPanel::openHeldOrders()
     runDetached(host->showDialog(dialog), QStringLiteral("held orders"));
 }
 
-// The cash movement dialog comes with its own issue; until then the quick
-// action opens nothing.
-void TotalsPanel::openCashMovement() {}
+void TotalsPanel::openCashMovement()
+{
+    runDetached(tillora::openCashMovement(container_, this), QStringLiteral("register cash movement"));
+}
 
 void TotalsPanel::retranslate()
 {
