@@ -199,7 +199,7 @@ void PosScreen::showValue(const state::AsyncValue<PosState>& value)
     if (state->offline && (!config.is_object() || config.empty())) {
         view_ = View::offlinePanel;
         if (!offlinePanel_) {
-            offlinePanel_ = new OfflineRegister(l10nOf(this));
+            offlinePanel_ = new OfflineRegister(container_);
             pages_->addWidget(offlinePanel_);
         }
         pages_->setCurrentWidget(offlinePanel_);
@@ -231,17 +231,6 @@ void PosScreen::retranslate()
 {
     const AppLocalizations l10n = l10nOf(this);
     retry_->setText(l10n.t(QStringLiteral("Retry")));
-    if (offlinePanel_) {
-        // The simple page is made again in the new language.
-        const bool shown = pages_->currentWidget() == offlinePanel_;
-        QWidget* old = offlinePanel_;
-        offlinePanel_ = new OfflineRegister(l10n);
-        pages_->addWidget(offlinePanel_);
-        if (shown)
-            pages_->setCurrentWidget(offlinePanel_);
-        pages_->removeWidget(old);
-        old->deleteLater();
-    }
 }
 
 }  // namespace tillora

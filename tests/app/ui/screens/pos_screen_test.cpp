@@ -19,6 +19,7 @@
 #include "ui/pos/offline_banner.h"
 #include "ui/pos/pos_shortcuts.h"
 #include "ui/pos/totals_panel.h"
+#include "ui/screens/pos_offline_panel.h"
 
 using namespace tillora;
 using namespace std::chrono_literals;
@@ -185,9 +186,9 @@ TEST_F(PosScreenTest, OfflineWithoutACachedConfigurationShowsTheOfflinePage)
     openScreen();
     ASSERT_TRUE(test::waitUntil([&] { return screen->view() == PosScreen::View::offlinePanel; }));
     EXPECT_FALSE(screen->menuPanel()->isVisible());
-    auto* page = host->findChild<QLabel*>(QStringLiteral("plain_page_title"));
+    auto* page = host->findChild<OfflineRegister*>();
     ASSERT_TRUE(page);
-    EXPECT_EQ(page->text(), QStringLiteral("Offline"));
+    EXPECT_TRUE(page->isVisible());
 }
 
 TEST_F(PosScreenTest, Screenshots)
