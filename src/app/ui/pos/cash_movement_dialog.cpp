@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QStyle>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 #include "async/detached_task.h"
@@ -405,6 +406,10 @@ CashMovementDialog::CashMovementDialog(const Json& configuration, const AppLocal
     notes_->setPlaceholderText(l10n.t(QStringLiteral("Notes (optional)")));
     notes_->setAccessibleName(notes_->placeholderText());
     notes_->setTabChangesFocus(true);
+    // The hint and the notes start at the reading side, as the other fields.
+    QTextOption reading = notes_->document()->defaultTextOption();
+    reading.setTextDirection(l10n.direction());
+    notes_->document()->setDefaultTextOption(reading);
     // Two lines to start with, growing to three, then it scrolls.
     const auto fitNotes = [this] {
         const int lines = std::clamp(int(notes_->document()->size().height()), 2, 3);
@@ -433,6 +438,11 @@ CashMovementDialog::CashMovementDialog(const Json& configuration, const AppLocal
     actions->addWidget(cancel_);
     submit_->setObjectName(QStringLiteral("cash_movement_submit"));
     submit_->setLabel(l10n.t(QStringLiteral("Submit")));
+    // The button's own hint knows nothing of the label it lays out, and the
+    // theme's sheet sets the least width: the sheet's width (inside the
+    // 20-pixel padding) is the one that holds.
+    submit_->setStyleSheet(QStringLiteral("QPushButton { min-width: %1px; }")
+                               .arg(std::max(92, submit_->layout()->sizeHint().width() - 40)));
     submit_->setCursor(Qt::PointingHandCursor);
     connect(submit_, &QPushButton::clicked, this,
             [this] { runDetached(submit(), QStringLiteral("cash movement submit")); });
@@ -525,7 +535,15 @@ void CashMovementDialog::redraw()
     cancel_->setEnabled(!submitting_);
     submit_->setBusy(submitting_);
     submit_->setEnabled(isValid() && !submitting_);
-    updateGeometry();
+    refit();
+}
+
+void CashMovementDialog::refit()
+{
+    // A shown error or another direction's reasons change the height the
+    // host gives the dialog: the host places it again on this request.
+    if (QLayout* outer = layout())
+        outer->invalidate();
 }
 
 void CashMovementDialog::setSubmitting(bool submitting)
@@ -565,8 +583,12 @@ QCoro::Task<> CashMovementDialog::runSubmit(QPointer<CashMovementDialog> self)
         auto* lines = new QVBoxLayout(body);
         lines->setContentsMargins(0, 4, 0, 4);
         lines->setSpacing(4);
+        // Amounts and reason names may be Latin in an Arabic question: they
+        // stand at the reading side all the same.
+        const Qt::Alignment side = (l10n.isRtl() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
         auto* amount = new QLabel((self->currency_.isEmpty() ? QString() : self->currency_ + u' ') +
                                   self->amount_->text().trimmed());
+        amount->setAlignment(side);
         amount->setObjectName(QStringLiteral("cash_out_amount"));
         amount->setTextFormat(Qt::PlainText);
         TilloraType::brand(30, {.color = colors::color(kOutRed), .weight = 700}).applyTo(amount);
@@ -576,6 +598,7 @@ QCoro::Task<> CashMovementDialog::runSubmit(QPointer<CashMovementDialog> self)
                 continue;
             auto* name = new QLabel(reason.name);
             name->setObjectName(QStringLiteral("cash_out_reason"));
+            name->setAlignment(side);
             name->setTextFormat(Qt::PlainText);
             TilloraType::text({.color = colors::color(colors::muted), .size = 14}).applyTo(name);
             lines->addWidget(name);

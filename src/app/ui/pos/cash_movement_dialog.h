@@ -157,6 +157,7 @@ protected:
 private:
     void showReasons();
     void redraw();
+    void refit();
     void setSubmitting(bool submitting);
     CashMovement result() const;
     static QCoro::Task<> runSubmit(QPointer<CashMovementDialog> self);

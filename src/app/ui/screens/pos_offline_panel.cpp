@@ -36,10 +36,14 @@ constexpr int kWideFrom = 920;
 constexpr int kPaneWidth = 420;
 constexpr int kNarrowMenuHeight = 420;
 
+// The divider's colour standing between the menu and the pane (the theme's
+// divider role is a horizontal line).
 QFrame* verticalRule()
 {
     auto* line = new QFrame;
-    line->setProperty("tilloraRole", "divider");
+    line->setObjectName(QStringLiteral("offline_rule"));
+    line->setStyleSheet(QStringLiteral("QFrame#offline_rule { background: %1; border: none; }")
+                            .arg(colors::color(colors::outlineVariant).name()));
     line->setFixedWidth(1);
     return line;
 }

@@ -75,10 +75,9 @@ TEST_F(CashMovementRegisterTest, OnlineTheMovementReachesTheCloudAndEachOutcomeI
     EXPECT_EQ(dialog->currency(), QStringLiteral("USD")) << "the register's configuration";
     ASSERT_EQ(dialog->reasonChips().size(), 1u);
     EXPECT_EQ(dialog->reasonChips()[0]->reason().name, QStringLiteral("Supplier"));
-    cloud.clearRequests();
     dialog->cancelButton()->click();
     QApplication::processEvents();
-    EXPECT_TRUE(cloud.requests().isEmpty()) << "dismissed: nothing recorded";
+    EXPECT_TRUE(movements().empty()) << "dismissed: nothing recorded";
     EXPECT_FALSE(host->notices()->current());
 
     record("in", "float", "20", "R-1");

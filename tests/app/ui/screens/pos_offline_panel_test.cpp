@@ -53,7 +53,8 @@ protected:
         const auto products = container->read(productRepositoryProvider);
         const Json rows[] = {
             {{"uuid", "p-tea"}, {"id", 11}, {"name", R"({"en":"Mint Tea","ar":"شاي بالنعناع"})"}, {"price", 2.5}},
-            {{"uuid", "p-cake"}, {"id", 12}, {"name", "Carrot Cake"}, {"price", 1.25}, {"thumbnail", "/photos/3.png"}},
+            {{"uuid", "p-cake"}, {"id", 12}, {"name", "Carrot Cake"}, {"price", 1.25},
+             {"thumbnail", (cloud.origin() + QStringLiteral("/photos/cake.png")).toStdString()}},
             {{"uuid", "p-water"}, {"id", 13}, {"name", "Water"}, {"price", 1}},
             {{"uuid", "p-soup"}, {"id", 14}, {"name", "Old Soup"}, {"price", 3}},
         };
