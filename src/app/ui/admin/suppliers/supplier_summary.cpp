@@ -53,14 +53,14 @@ double summaryTileWidth(int width, int perRow)
     return double(width - (perRow - 1) * kGap) / perRow - 0.01;
 }
 
-SummaryTile::SummaryTile(const Spec& spec, QWidget* parent) : QFrame(parent), spec_(spec)
+SummaryTile::SummaryTile(const Content& content, QWidget* parent) : QFrame(parent), content_(content)
 {
-    setObjectName(QStringLiteral("summary.") + spec.key);
+    setObjectName(QStringLiteral("summary.") + content.key);
     // A property selector: the object name holds a "." that a style sheet's "#" can't match.
     setProperty("summaryTile", true);
     setAttribute(Qt::WA_StyledBackground);
     const QColor tone = color();
-    if (spec.highlighted) {
+    if (content.highlighted) {
         QColor border = tone;
         border.setAlphaF(0.4f);
         setStyleSheet(QStringLiteral("QFrame[summaryTile=\"true\"] { background: %1; border: 1px solid %2; border-radius: 14px; }")
@@ -74,26 +74,26 @@ SummaryTile::SummaryTile(const Spec& spec, QWidget* parent) : QFrame(parent), sp
     layout->setSpacing(6);
     auto* top = new QHBoxLayout;
     top->setSpacing(6);
-    top->addWidget(glyphLabel(spec.icon, 18, tone));
-    auto* label = new QLabel(spec.label);
+    top->addWidget(glyphLabel(content.icon, 18, tone));
+    auto* label = new QLabel(content.label);
     label->setTextFormat(Qt::PlainText);
     TilloraType::text({.color = QColor::fromRgba(kGrey), .size = 13, .weight = 500}).applyTo(label);
     top->addWidget(label, 1);
     layout->addLayout(top);
-    auto* value = new QLabel(spec.value);
+    auto* value = new QLabel(content.value);
     value->setObjectName(objectName() + QStringLiteral(".value"));
     value->setTextFormat(Qt::PlainText);
-    if (!spec.naturalDirection) {
+    if (!content.naturalDirection) {
         // Amounts and counts read left to right in every language, at the start edge.
-        value->setText(QChar(0x202A) + spec.value + QChar(0x202C));
+        value->setText(QChar(0x202A) + content.value + QChar(0x202C));
     }
     TilloraType::text({.color = tone, .size = 19, .weight = 600}).applyTo(value);
     layout->addWidget(value);
-    if (spec.note) {
-        auto* note = new QLabel(*spec.note);
+    if (content.note) {
+        auto* note = new QLabel(*content.note);
         note->setObjectName(objectName() + QStringLiteral(".note"));
         note->setTextFormat(Qt::PlainText);
-        TilloraType::text({.color = spec.noteColor.value_or(QColor::fromRgba(kGrey)), .size = 12}).applyTo(note);
+        TilloraType::text({.color = content.noteColor.value_or(QColor::fromRgba(kGrey)), .size = 12}).applyTo(note);
         layout->addWidget(note);
     }
     layout->addStretch(1);
@@ -101,16 +101,16 @@ SummaryTile::SummaryTile(const Spec& spec, QWidget* parent) : QFrame(parent), sp
 
 QColor SummaryTile::color() const
 {
-    return spec_.color.value_or(QColor::fromRgba(kNavy));
+    return content_.color.value_or(QColor::fromRgba(kNavy));
 }
 
-std::vector<SummaryTile::Spec> summaryTiles(const Json& summary, const AppLocalizations& l10n)
+std::vector<SummaryTile::Content> summaryTiles(const Json& summary, const AppLocalizations& l10n)
 {
     const Json& outstanding = jsonMember(summary, "outstanding");
     const bool owing = _amountOf(outstanding) > 0;
     const qint64 unpaid = wholeNumber(jsonMember(summary, "unpaid_purchases_count"));
     const QString last = shownText(jsonMember(summary, "last_purchase_at"));
-    std::vector<SummaryTile::Spec> tiles;
+    std::vector<SummaryTile::Content> tiles;
     tiles.push_back({.key = QStringLiteral("total_purchased"),
                      .label = l10n.t(QStringLiteral("Total purchased")),
                      .value = _fmtMoney(jsonMember(summary, "total_purchased")),
@@ -126,7 +126,7 @@ std::vector<SummaryTile::Spec> summaryTiles(const Json& summary, const AppLocali
                      .icon = owing ? glyphs::errorOutline : glyphs::verified,
                      .color = QColor::fromRgba(owing ? kStatusRed : kStatusGreen),
                      .highlighted = owing});
-    SummaryTile::Spec purchases{.key = QStringLiteral("purchases"),
+    SummaryTile::Content purchases{.key = QStringLiteral("purchases"),
                                 .label = l10n.t(QStringLiteral("Purchases")),
                                 .value = QString::number(wholeNumber(jsonMember(summary, "purchases_count"))),
                                 .icon = glyphs::receiptLong};
@@ -151,13 +151,13 @@ SummaryGrid::SummaryGrid(QWidget* parent) : QWidget(parent)
     setSizePolicy(policy);
 }
 
-void SummaryGrid::setTiles(const std::vector<SummaryTile::Spec>& tiles)
+void SummaryGrid::setTiles(const std::vector<SummaryTile::Content>& tiles)
 {
     for (SummaryTile* tile : tiles_)
         delete tile;
     tiles_.clear();
-    for (const SummaryTile::Spec& spec : tiles) {
-        auto* tile = new SummaryTile(spec, this);
+    for (const SummaryTile::Content& content : tiles) {
+        auto* tile = new SummaryTile(content, this);
         tile->show();
         tiles_.push_back(tile);
     }

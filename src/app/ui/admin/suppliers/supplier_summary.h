@@ -27,7 +27,7 @@ double summaryTileWidth(int width, int perRow);
 class SummaryTile : public QFrame {
     Q_OBJECT
 public:
-    struct Spec {
+    struct Content {
         QString key;  // names the tile: "summary.<key>", ".value", ".note"
         QString label;
         QString value;
@@ -39,18 +39,18 @@ public:
         bool naturalDirection = false;
     };
 
-    explicit SummaryTile(const Spec& spec, QWidget* parent = nullptr);
+    explicit SummaryTile(const Content& content, QWidget* parent = nullptr);
 
-    const Spec& spec() const { return spec_; }
+    const Content& content() const { return content_; }
     QColor color() const;
 
 private:
-    Spec spec_;
+    Content content_;
 };
 
 // The five tiles of a `summary` object, in order: total purchased, total
 // paid, outstanding, purchases, last purchase.
-std::vector<SummaryTile::Spec> summaryTiles(const Json& summary, const AppLocalizations& l10n);
+std::vector<SummaryTile::Content> summaryTiles(const Json& summary, const AppLocalizations& l10n);
 
 // The tiles in rows, as many per row as the width takes.
 class SummaryGrid : public QWidget {
@@ -58,7 +58,7 @@ class SummaryGrid : public QWidget {
 public:
     explicit SummaryGrid(QWidget* parent = nullptr);
 
-    void setTiles(const std::vector<SummaryTile::Spec>& tiles);
+    void setTiles(const std::vector<SummaryTile::Content>& tiles);
     const std::vector<SummaryTile*>& tiles() const { return tiles_; }
     int perRow() const { return perRow_; }
 

@@ -65,7 +65,7 @@ protected:
     }
     QString outstanding() const
     {
-        return detail->summaryGrid()->tiles().at(2)->spec().value;
+        return detail->summaryGrid()->tiles().at(2)->content().value;
     }
     static void retype(QLineEdit* line, const QString& text)
     {

@@ -136,18 +136,18 @@ TEST_F(SupplierDetailScreenTest, TheOutstandingTileAboveAndAtZeroAndADetailWitho
     EXPECT_EQ(text(detail, QStringLiteral("supplier_identity.address")), QStringLiteral("Airport Road, Amman"));
     const auto& tiles = detail->summaryGrid()->tiles();
     ASSERT_EQ(tiles.size(), 5u);
-    EXPECT_EQ(bare(tiles[0]->spec().value), QStringLiteral("289.500 JOD"));
-    EXPECT_EQ(tiles[1]->spec().value, QStringLiteral("114.250 JOD"));
+    EXPECT_EQ(bare(tiles[0]->content().value), QStringLiteral("289.500 JOD"));
+    EXPECT_EQ(tiles[1]->content().value, QStringLiteral("114.250 JOD"));
     EXPECT_EQ(tiles[1]->color(), QColor::fromRgba(kStatusGreen));
-    const SummaryTile::Spec& outstanding = tiles[2]->spec();
+    const SummaryTile::Content& outstanding = tiles[2]->content();
     EXPECT_EQ(outstanding.value, QStringLiteral("175.250 JOD"));
     EXPECT_EQ(tiles[2]->color(), QColor::fromRgba(kStatusRed));
     EXPECT_TRUE(outstanding.highlighted);
     EXPECT_EQ(outstanding.icon, glyphs::errorOutline);
-    EXPECT_EQ(tiles[3]->spec().value, QStringLiteral("5"));
-    EXPECT_EQ(tiles[3]->spec().note, QStringLiteral("Unpaid purchases: 4"));
-    EXPECT_EQ(tiles[4]->spec().value, QStringLiteral("2026-12-15"));
-    EXPECT_TRUE(tiles[4]->spec().naturalDirection);
+    EXPECT_EQ(tiles[3]->content().value, QStringLiteral("5"));
+    EXPECT_EQ(tiles[3]->content().note, QStringLiteral("Unpaid purchases: 4"));
+    EXPECT_EQ(tiles[4]->content().value, QStringLiteral("2026-12-15"));
+    EXPECT_TRUE(tiles[4]->content().naturalDirection);
     detail->requestBack();
     ASSERT_TRUE(test::waitUntil([&] { return host->topPanel() == nullptr; }));
 
@@ -156,11 +156,11 @@ TEST_F(SupplierDetailScreenTest, TheOutstandingTileAboveAndAtZeroAndADetailWitho
     detailSettled();
     const auto& paid = detail->summaryGrid()->tiles();
     ASSERT_EQ(paid.size(), 5u);
-    EXPECT_EQ(paid[2]->spec().value, QStringLiteral("0.000 JOD"));
+    EXPECT_EQ(paid[2]->content().value, QStringLiteral("0.000 JOD"));
     EXPECT_EQ(paid[2]->color(), QColor::fromRgba(kStatusGreen));
-    EXPECT_FALSE(paid[2]->spec().highlighted);
-    EXPECT_EQ(paid[2]->spec().icon, glyphs::verified);
-    EXPECT_FALSE(paid[3]->spec().note);
+    EXPECT_FALSE(paid[2]->content().highlighted);
+    EXPECT_EQ(paid[2]->content().icon, glyphs::verified);
+    EXPECT_FALSE(paid[3]->content().note);
     detail->requestBack();
     ASSERT_TRUE(test::waitUntil([&] { return host->topPanel() == nullptr; }));
 
@@ -374,7 +374,7 @@ TEST_F(SupplierDetailScreenTest, ScreenshotInArabic)
     ASSERT_EQ(tiles.size(), 5u);
     // The first tile at the right, the amounts still left to right.
     EXPECT_GT(tiles[0]->x(), tiles[1]->x());
-    EXPECT_EQ(tiles[0]->spec().label, QStringLiteral("إجمالي المشتريات"));
+    EXPECT_EQ(tiles[0]->content().label, QStringLiteral("إجمالي المشتريات"));
     EXPECT_FALSE(shoot(QStringLiteral("supplier_detail_ar")).isEmpty());
 }
 
