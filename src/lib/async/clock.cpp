@@ -41,6 +41,7 @@ void Timer::start(Clock::Duration delay, std::function<void()> callback, bool re
 {
     stop();
     clock_ = &Clock::current();
+    clockLifetime_ = clock_->lifetime();
     active_ = true;
     id_ = clock_->startTimer(
         delay,
@@ -54,7 +55,7 @@ void Timer::start(Clock::Duration delay, std::function<void()> callback, bool re
 
 void Timer::stop()
 {
-    if (active_ && clock_)
+    if (active_ && clock_ && !clockLifetime_.expired())
         clock_->stopTimer(id_);
     active_ = false;
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include <QDateTime>
 #include <qcoro/qcorotask.h>
@@ -28,6 +29,17 @@ public:
     static Clock& current();
     // Installs `clock` (not owned) until reset with nullptr; for tests.
     static void setCurrent(Clock* clock);
+
+    Clock() = default;
+    Clock(const Clock&) = delete;
+    Clock& operator=(const Clock&) = delete;
+
+    // Ends with the clock: a timer that outlives its clock (a test's, while a
+    // request it limited still runs) then has nothing left to stop.
+    std::weak_ptr<const void> lifetime() const { return lifetime_; }
+
+private:
+    std::shared_ptr<const void> lifetime_ = std::make_shared<const char>('\0');
 };
 
 // A timer on the current clock that stops when it goes out of scope.
@@ -44,6 +56,7 @@ public:
 
 private:
     Clock* clock_ = nullptr;
+    std::weak_ptr<const void> clockLifetime_;
     Clock::TimerId id_ = 0;
     bool active_ = false;
 };

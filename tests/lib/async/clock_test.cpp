@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "async/clock.h"
@@ -44,6 +46,23 @@ TEST(ClockTest, StoppedOrDestroyedTimerNeverFires)
     clock.advance(5s);
     EXPECT_EQ(fired, 0);
     EXPECT_EQ(clock.pendingTimers(), 0u);
+}
+
+TEST(ClockTest, ATimerThatOutlivesItsClockStopsAndStartsAgainOnTheNextOne)
+{
+    // A request's time limit can outlive the clock of the test that began it.
+    Timer outliving;
+    int fired = 0;
+    {
+        auto first = std::make_unique<ManualClock>();
+        outliving.start(1s, [&] { ++fired; });
+    }
+    outliving.stop();
+    EXPECT_FALSE(outliving.isActive());
+    ManualClock next;
+    outliving.start(1s, [&] { ++fired; });
+    next.advance(1s);
+    EXPECT_EQ(fired, 1);
 }
 
 TEST(ClockTest, SleepForResumesWhenTheClockPassesTheDelay)

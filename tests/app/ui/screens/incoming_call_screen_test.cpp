@@ -22,6 +22,7 @@
 #include "data/sync/sync_controller.h"
 #include "data/tenant_store.h"
 #include "data/user_permissions.h"
+#include "support/no_central_api.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "support/temp_support_folder.h"
@@ -57,7 +58,8 @@ protected:
             initialTenantSlugProvider.overrideWithValue(QStringLiteral("demo")),
             initialSelectedBranchProvider.overrideWithValue(qint64(1)),
             syncControllerProvider.overrideWith([] { return std::make_shared<IdleSyncController>(); }),
-            userPermissionsProvider.overrideWithValue(PermissionState::everything())});
+            userPermissionsProvider.overrideWithValue(PermissionState::everything()),
+            test::noCentralApi()});
         root->resize(1280, 800);
         root->show();
         container().notifier(authTokenProvider)->set(QString::fromLatin1(cloud::demo::kCashierToken));

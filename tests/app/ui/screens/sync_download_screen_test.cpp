@@ -19,6 +19,7 @@
 #include "data/sync/sync_service.h"
 #include "data/tenant_store.h"
 #include "support/captured_qt_messages.h"
+#include "support/no_central_api.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "support/temp_support_folder.h"
@@ -76,7 +77,8 @@ protected:
             initialTenantSlugProvider.overrideWithValue(QStringLiteral("demo")),
             initialSelectedBranchProvider.overrideWithValue(qint64(1)),
             initialLocaleProvider.overrideWithValue(language),
-            syncServiceProvider.overrideWithValue(pull)});
+            syncServiceProvider.overrideWithValue(pull),
+            test::noCentralApi()});
         root->resize(1000, 700);
         root->show();
         root->container().notifier(authTokenProvider)->set(QString::fromLatin1(cloud::demo::kCashierToken));
