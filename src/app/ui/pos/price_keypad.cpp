@@ -25,22 +25,24 @@ constexpr int kGap = 8;
 // One key of the grid; its ground darkens while pressed.
 class PriceKey : public QAbstractButton {
 public:
-    PriceKey(QString label, char16_t glyph, bool danger, QWidget* parent)
-        : QAbstractButton(parent), glyph_(glyph), danger_(danger)
+    PriceKey(QString label, char16_t glyph, bool danger, int height, QWidget* parent)
+        : QAbstractButton(parent), glyph_(glyph), danger_(danger), height_(height)
     {
         setText(std::move(label));
         setFocusPolicy(Qt::NoFocus);
         setCursor(Qt::PointingHandCursor);
-        setFixedHeight(kKeyHeight);
+        setFixedHeight(height);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
-    QSize sizeHint() const override { return {64, kKeyHeight}; }
+    QSize sizeHint() const override { return {64, height_}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled())
+            painter.setOpacity(0.4);
         const QColor ink = colors::color(danger_ ? colors::onErrorContainer : colors::ink);
         QColor ground = colors::color(danger_ ? colors::errorContainer : colors::surfaceContainer);
         if (isDown())
@@ -64,6 +66,7 @@ protected:
 private:
     char16_t glyph_;
     bool danger_;
+    int height_;
 };
 
 }  // namespace
@@ -124,7 +127,16 @@ std::optional<double> PriceKeypadBuffer::value() const
 
 // ---- PriceKeyGrid ----
 
-PriceKeyGrid::PriceKeyGrid(bool withPoint, const AppLocalizations& l10n, QWidget* parent) : QWidget(parent)
+PriceKeyGrid::PriceKeyGrid(bool withPoint, const AppLocalizations& l10n, QWidget* parent)
+    : PriceKeyGrid(withPoint ? QStringList{QStringLiteral("C"), QStringLiteral("0"), QStringLiteral("."),
+                                           QStringLiteral("backspace")}
+                             : QStringList{QStringLiteral("C"), QStringLiteral("0"), QStringLiteral("backspace")},
+                   kKeyHeight, l10n, parent)
+{
+}
+
+PriceKeyGrid::PriceKeyGrid(const QStringList& lastRow, int keyHeight, const AppLocalizations& l10n, QWidget* parent)
+    : QWidget(parent)
 {
     setObjectName(QStringLiteral("price_key_grid"));
     // Number pads read the same in every language.
@@ -136,7 +148,7 @@ PriceKeyGrid::PriceKeyGrid(bool withPoint, const AppLocalizations& l10n, QWidget
     QHBoxLayout* row = nullptr;
     // Each row shares its own width among its keys.
     const auto add = [&](const QString& key, const QString& label, char16_t glyph, bool danger) {
-        auto* button = new PriceKey(label, glyph, danger, this);
+        auto* button = new PriceKey(label, glyph, danger, keyHeight, this);
         button->setObjectName(QStringLiteral("price_key_") + key);
         connect(button, &QAbstractButton::clicked, this, [this, key] { emit pressed(key); });
         row->addWidget(button, 1);
@@ -153,11 +165,14 @@ PriceKeyGrid::PriceKeyGrid(bool withPoint, const AppLocalizations& l10n, QWidget
     row = new QHBoxLayout;
     row->setSpacing(kGap);
     rows->addLayout(row);
-    add(QStringLiteral("C"), QStringLiteral("C"), 0, true)->setToolTip(l10n.t(QStringLiteral("Clear")));
-    add(QStringLiteral("0"), QStringLiteral("0"), 0, false);
-    if (withPoint)
-        add(QStringLiteral("."), QStringLiteral("."), 0, false);
-    add(QStringLiteral("backspace"), {}, glyphs::backspace, true)->setToolTip(l10n.t(QStringLiteral("Backspace")));
+    for (const QString& key : lastRow) {
+        if (key == QLatin1String("C"))
+            add(key, key, 0, true)->setToolTip(l10n.t(QStringLiteral("Clear")));
+        else if (key == QLatin1String("backspace"))
+            add(key, {}, glyphs::backspace, true)->setToolTip(l10n.t(QStringLiteral("Backspace")));
+        else
+            add(key, key, 0, false);
+    }
 }
 
 QAbstractButton* PriceKeyGrid::key(const QString& key) const

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QAbstractButton>
+#include <QStringList>
 #include <QString>
 #include <QWidget>
 
@@ -40,11 +41,14 @@ private:
 
 // The register's number keys, always left to right: 1 2 3 / 4 5 6 / 7 8 9 /
 // C 0 . backspace ("." only when asked). Keys never take the focus; each
-// press reports its key: "0"–"9", ".", "C" or "backspace".
+// press reports its key: "0"–"9", ".", "00", "C" or "backspace".
 class PriceKeyGrid : public QWidget {
     Q_OBJECT
 public:
     PriceKeyGrid(bool withPoint, const AppLocalizations& l10n, QWidget* parent = nullptr);
+    // The same digits over another last row (of "C", "0", ".", "00",
+    // "backspace"), keys `keyHeight` high.
+    PriceKeyGrid(const QStringList& lastRow, int keyHeight, const AppLocalizations& l10n, QWidget* parent = nullptr);
 
     // The key labelled `key` ("7", ".", "C", "backspace"); null when not shown.
     QAbstractButton* key(const QString& key) const;
