@@ -1,12 +1,21 @@
 #include "ui/pos/pos_actions.h"
 
+#include "async/shared_task.h"
 #include "data/l10n/app_localizations.h"
 #include "data/pos/pos_controller.h"
 #include "data/pos/pos_selected_table.h"
+#include "data/printing/print_service.h"
+#include "data/printing/printers_provider.h"
+#include "data/printing/receipt_printer.h"
+#include "data/remote/failure_text.h"
 #include "ui/app_keys.h"
 #include "ui/cart/cart_controller.h"
 #include "ui/localization.h"
 #include "ui/overlay/overlay_host.h"
+#include "ui/pos/pos_orders_page.h"
+#include "ui/pos/pos_table_picker.h"
+#include "ui/pos/pos_tables_page.h"
+#include "ui/receipt/print_receipt.h"
 #include "ui/screens/customer_picker_dialog.h"
 #include "ui/widgets/confirm_dialog.h"
 
@@ -23,6 +32,76 @@ void PosActions::snack(const QString& text, NoticeTone tone) const
         return;
     if (OverlayHost* host = overlayHostFor(context_))
         host->notices()->showNotice({text, tone});
+}
+
+QCoro::Task<std::optional<Json>> PosActions::selectCustomer(bool requireCustomer) const
+{
+    return runSelectCustomer(*this, requireCustomer);
+}
+
+QCoro::Task<std::optional<Json>> PosActions::runSelectCustomer(PosActions self, bool requireCustomer)
+{
+    if (!self.context_ || !self.weak_)
+        co_return std::nullopt;
+    const PosState* state = self.container_->read(posControllerProvider).valueOrNull();
+    const QString countryCode =
+        state && state->config ? jsonText(jsonMember(*state->config, "country_code")) : QString();
+    QCoro::Task<std::optional<Json>> picking =
+        showCustomerPicker(*self.container_, self.context_, countryCode, requireCustomer);
+    co_return co_await std::move(picking);
+}
+
+QCoro::Task<> PosActions::openTables() const
+{
+    return runOpenTables(*this);
+}
+
+QCoro::Task<> PosActions::runOpenTables(PosActions self)
+{
+    OverlayHost* host = self.context_ ? overlayHostFor(self.context_) : nullptr;
+    if (!host)
+        co_return;
+    auto* page = new PosTablesPage(*self.container_, host);
+    page->setParent(nullptr);
+    QCoro::Task<std::optional<bool>> showing = host->showPage(page);
+    co_await std::move(showing);
+}
+
+QCoro::Task<> PosActions::openOrders() const
+{
+    return runOpenOrders(*this);
+}
+
+QCoro::Task<> PosActions::runOpenOrders(PosActions self)
+{
+    OverlayHost* host = self.context_ ? overlayHostFor(self.context_) : nullptr;
+    if (!host)
+        co_return;
+    auto* page = new PosOrdersPage(*self.container_, host);
+    page->setParent(nullptr);
+    QCoro::Task<std::optional<bool>> showing = host->showPage(page);
+    co_await std::move(showing);
+}
+
+QCoro::Task<> PosActions::openDrawer() const
+{
+    return runOpenDrawer(*this);
+}
+
+QCoro::Task<> PosActions::runOpenDrawer(PosActions self)
+{
+    std::vector<ReceiptPrinter> cashiers =
+        printersForRole(self.container_->read(printersProvider), PrinterRole::cashier);
+    const std::shared_ptr<PrintService> printing = self.container_->read(printServiceProvider);
+    QCoro::Task<int> kicking = printing->openCashDrawer(std::move(cashiers));
+    const int kicked = co_await std::move(kicking);
+    if (!self.weak_ || !self.context_)
+        co_return;
+    const AppLocalizations l10n = l10nOf(self.context_);
+    if (kicked < 1)
+        self.snack(l10n.t(QStringLiteral("No network receipt printer to open the drawer")), NoticeTone::error);
+    else
+        self.snack(l10n.t(QStringLiteral("Cash drawer opened")), NoticeTone::success);
 }
 
 QCoro::Task<bool> PosActions::hold() const
@@ -90,9 +169,31 @@ QCoro::Task<> PosActions::setOrderType(QString type) const
 
 QCoro::Task<> PosActions::runSetOrderType(PosActions self, QString type)
 {
-    // Dine-in would ask for a table here; until the table picker comes with
-    // the checkout it is chosen without one, as offline after a cancelled pick.
-    self.container_->notifier(posSelectedTableProvider)->clear();
+    const PosState* state = self.container_->read(posControllerProvider).dataOrNull();
+    const bool offline = state && state->offline;
+    if (type == QLatin1String("dine_in")) {
+        OverlayHost* host = self.context_ ? overlayHostFor(self.context_) : nullptr;
+        std::optional<Json> picked;
+        if (host) {
+            QCoro::Task<std::optional<Json>> picking = showTablePicker(*self.container_, self.context_);
+            picked = co_await std::move(picking);
+            if (!self.weak_)
+                co_return;
+        }
+        // The picker loaded an occupied table's order itself.
+        if (picked && jsonMember(*picked, "__loaded__") == Json(true))
+            co_return;
+        if (!picked) {
+            // Online a table is needed; offline the sale may go without one.
+            if (!offline)
+                co_return;
+            self.container_->notifier(posSelectedTableProvider)->clear();
+        } else {
+            self.container_->notifier(posSelectedTableProvider)->select(*picked);
+        }
+    } else {
+        self.container_->notifier(posSelectedTableProvider)->clear();
+    }
     self.container_->notifier(posOrderTypeProvider)->set(type);
     QCoro::Task<> setting = self.container_->notifier(posControllerProvider)->setOrderType(type);
     co_await std::move(setting);
@@ -105,37 +206,59 @@ void PosActions::cancelEdit() const
     container_->notifier(posSelectedTableProvider)->clear();
 }
 
-QCoro::Task<std::optional<Json>> PosActions::selectCustomer(bool requireCustomer) const
+QCoro::Task<> PosActions::collectPayment(PendingSubmission submission) const
 {
-    return runSelectCustomer(*this, requireCustomer);
+    return runCollectPayment(*this, std::move(submission));
 }
 
-QCoro::Task<std::optional<Json>> PosActions::runSelectCustomer(PosActions self, bool requireCustomer)
+QCoro::Task<> PosActions::runCollectPayment(PosActions self, PendingSubmission submission)
 {
-    if (!self.context_ || !self.weak_)
-        co_return std::nullopt;
-    const PosState* state = self.container_->read(posControllerProvider).valueOrNull();
-    const QString countryCode =
-        state && state->config ? jsonText(jsonMember(*state->config, "country_code")) : QString();
-    QCoro::Task<std::optional<Json>> picking =
-        showCustomerPicker(*self.container_, self.context_, countryCode, requireCustomer);
-    co_return co_await std::move(picking);
+    std::optional<PaymentResult> paid;
+    if (self.context_) {
+        QCoro::Task<std::optional<PaymentResult>> asking =
+            showPayDialog(*self.container_, self.context_, {.pendingSubmission = submission, .printByDefault = true});
+        paid = co_await std::move(asking);
+    }
+    // The submission's failure is the caller's to tell.
+    QCoro::Task<std::optional<SubmitResult>> waiting = SharedTask<std::optional<SubmitResult>>::wait(submission);
+    const std::optional<SubmitResult> submitted = co_await std::move(waiting);
+    if (!submitted || submitted->reference.isEmpty() || !self.weak_)
+        co_return;
+    const QString reference = submitted->reference;
+    if (!paid) {
+        self.snack(QStringLiteral("Order ") + reference + QStringLiteral(" created \u2014 payment pending"),
+                   NoticeTone::pending);
+        co_return;
+    }
+    try {
+        QCoro::Task<> paying = self.payAndPrint(reference, *paid);
+        co_await std::move(paying);
+    } catch (const std::exception&) {
+        // The order stays created; the payment is not tried again.
+        if (self.weak_)
+            self.snack(failureText(std::current_exception(), QStringLiteral("Payment")), NoticeTone::error);
+        co_return;
+    }
+    if (self.weak_)
+        self.snack(QStringLiteral("Order ") + reference + QStringLiteral(" paid \u2713"), NoticeTone::success);
 }
 
-// The checkout fills these: the tables and orders pages, the drawer kick.
-QCoro::Task<> PosActions::openTables() const
+QCoro::Task<> PosActions::payAndPrint(QString orderReference, PaymentResult result) const
 {
-    co_return;
+    return runPayAndPrint(*this, std::move(orderReference), std::move(result));
 }
 
-QCoro::Task<> PosActions::openOrders() const
+QCoro::Task<> PosActions::runPayAndPrint(PosActions self, QString orderReference, PaymentResult result)
 {
-    co_return;
-}
-
-QCoro::Task<> PosActions::openDrawer() const
-{
-    co_return;
+    QCoro::Task<> paying = self.container_->notifier(posControllerProvider)
+                               ->payOrder(ApiId(orderReference), result.cashGiven, result.change, result.mode,
+                                          result.payments, result.withPrint);
+    co_await std::move(paying);
+    if (!result.withPrint || !self.weak_)
+        co_return;
+    // Not forced: an order whose receipt printed in this run prints no second one.
+    QCoro::Task<> printing = printReceiptOnce(self.weak_, Json(toUtf8(orderReference)));
+    co_await std::move(printing);
 }
 
 }  // namespace tillora

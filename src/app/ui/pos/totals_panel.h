@@ -8,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "data/pos/pos_state.h"
+#include "data/pos/submit_result.h"
 #include "state/state.h"
 
 class QComboBox;
@@ -62,7 +63,9 @@ public:
     bool pinnedRows() const;
 
     // The single path from the cart to an order ("pay_and_fire",
-    // "send_to_kitchen", "hold_order"); the checkout fills it.
+    // "send_to_kitchen", "hold_order"): the customer and zone questions,
+    // settling, the submit, kitchen tickets, the pay dialog while the order
+    // is created (online pay) and the notices; busy while it runs.
     QCoro::Task<> submit(QString action);
 
     OrderPanel* orderPanel() const { return order_; }
@@ -96,6 +99,15 @@ private:
     void openCashMovement();
     QCoro::Task<> holdPressed();
     static QCoro::Task<> runHold(QPointer<TotalsPanel> self);
+    // The submission (totals_panel_submit.cpp).
+    struct Submission;
+    static QCoro::Task<> runSubmit(QPointer<TotalsPanel> self, QString action);
+    static QCoro::Task<std::optional<SubmitResult>> submitOrder(QPointer<TotalsPanel> self,
+                                                                std::shared_ptr<Submission> submission);
+    static QCoro::Task<> orderSaved(QPointer<TotalsPanel> self, std::shared_ptr<Submission> submission,
+                                    QString reference);
+    static QCoro::Task<> printForPay(QPointer<TotalsPanel> self, std::shared_ptr<Submission> submission,
+                                     QString reference);
 
     state::Container& container_;
     std::shared_ptr<PosRegisterHandlers> handlers_;

@@ -159,7 +159,7 @@ PosScreen::PosScreen(state::Container& container, QWidget* parent)
     menu_ = new MenuPanel(container_);
     totals_ = new TotalsPanel(container_);
     layout_ = new RegisterLayout(menu_, totals_);
-    shortcutHost_ = new PosShortcutHost(layout_);
+    shortcutHost_ = new PosShortcutHost(container_, layout_);
     sellingColumn->addWidget(shortcutHost_, 1);
     pages_->addWidget(selling_);
 
