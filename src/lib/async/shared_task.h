@@ -37,7 +37,9 @@ public:
         co_await Completion::wait(shared->done_);
         if (shared->failure_)
             std::rethrow_exception(shared->failure_);
-        co_return *shared->value_;
+        // A copy for each waiter: QCoro moves from a co_returned lvalue.
+        T value = *shared->value_;
+        co_return value;
     }
 
 private:

@@ -7,6 +7,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "app/ui/pos/checkout_fixture.h"
@@ -70,9 +71,11 @@ TEST_F(CheckoutFlowTest, PayAndFireOnlineTakesTheTenderAndPrintsTicketAndReceipt
     QTest::mouseClick(host->openPanels().back()->parentWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
     EXPECT_EQ(payDialog(), dialog) << "a tap beside it does not close the checkout's dialog";
 
+    // The order reaches the cloud, which answers a second later.
+    ASSERT_TRUE(test::waitUntil([&] { return orderPosts() == 1; }));
+    EXPECT_EQ(dialog->view(), PayDialog::View::loading);
     clock.advance(1s);
     ASSERT_TRUE(test::waitUntil([&] { return dialog->view() == PayDialog::View::loaded; }));
-    EXPECT_EQ(orderPosts(), 1);
     const Json order = lastOrder();
     EXPECT_EQ(order["notes"], "no onions");
     EXPECT_EQ(dialog->entry().due(), order["grand_total"]["amount"].get<double>());
@@ -96,8 +99,12 @@ TEST_F(CheckoutFlowTest, PayAndFireOnlineTakesTheTenderAndPrintsTicketAndReceipt
     EXPECT_EQ(body["change_return"], 0.0);
     EXPECT_EQ(cloud::order_state::find(cloud.state(), id.toStdString())->value("payments", Json::array()).size(), 1u);
     ASSERT_TRUE(test::waitUntil([&] { return jobsAt("desk").size() == 1; }));
+    // The receipt of this order as the cloud shows it, with its cash tender.
     const QStringList receipt = jobsAt("desk")[0];
-    EXPECT_TRUE(receipt.join(u'\n').contains(QStringLiteral("Classic Burger"))) << receipt.join(u'\n').toStdString();
+    const Json paidOrder = *cloud::order_state::find(cloud.state(), id.toStdString());
+    EXPECT_TRUE(receipt.contains(QStringLiteral("Reference ") + jsonText(paidOrder["reference_no"]))) << receipt.join(u'\n').toStdString();
+    EXPECT_TRUE(receipt.contains(QStringLiteral("1 1 \u00D7 9.50 9.50"))) << receipt.join(u'\n').toStdString();
+    EXPECT_TRUE(receipt.filter(QRegularExpression(QStringLiteral("^Cash \\d"))).size() == 1) << receipt.join(u'\n').toStdString();
     EXPECT_TRUE(submissionEnded());
     EXPECT_EQ(orderPosts(), 1) << "one order";
 }
@@ -191,15 +198,17 @@ TEST_F(CheckoutFlowTest, AKitchenThatFailsAfterTheSaveIsToldBesideTheSavedOrder)
         }
         first = false;
         noteToken();
+        const qsizetype before = orderPosts();
         tap(totals()->sendButton());
         ASSERT_TRUE(submissionEnded());
         const QString expected = QStringLiteral("Order ") + lastOrderId() + QStringLiteral(" sent to kitchen \u2713\n") +
                                  QString::fromUtf8(c.problem);
         EXPECT_EQ(noticeText(), expected);
         EXPECT_EQ(host->notices()->current()->tone, NoticeTone::pending);
-        EXPECT_EQ(orderPosts(), 1) << "sent once";
-        EXPECT_FALSE(state().cartMap().hasLines()) << "the order is saved: the register starts a new one";
-        EXPECT_TRUE(totals()->sendButton()->isEnabled() == false) << "nothing left to send again";
+        EXPECT_EQ(orderPosts(), before + 1) << "sent once";
+        ASSERT_TRUE(test::waitUntil([&] { return !state().cartMap().hasLines(); }))
+            << "the order is saved: the register starts a new one";
+        EXPECT_FALSE(totals()->sendButton()->isEnabled()) << "nothing left to send again";
     }
 }
 
@@ -327,13 +336,13 @@ TEST_F(CheckoutFlowTest, TheZoneDialogAsksOnlyWhenTheBranchHasAChoice)
 
     // Two zones: asked; Cancel submits nothing and leaves busy unset.
     tap(totals()->sendButton());
-    ASSERT_TRUE(test::waitUntil([&] { return asked.size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return asked.size() == 1 && asked[0]->cancelButton()->isVisible(); }));
+    QApplication::processEvents();
     ASSERT_EQ(asked[0]->cards().size(), 2u);
     EXPECT_EQ(asked[0]->cards()[0]->name(), QStringLiteral("Old Quarter"));
     EXPECT_TRUE(asked[0]->cards()[0]->isSelected()) << "the customer's zone";
     EXPECT_FALSE(asked[0]->cards()[1]->isSelected());
     EXPECT_EQ(asked[0]->cards()[1]->fee(), QStringLiteral("5"));
-    shoot(QStringLiteral("delivery_zone_dialog_en"));
     tap(asked[0]->cancelButton());
     QApplication::processEvents();
     EXPECT_FALSE(totals()->isBusy());
@@ -341,8 +350,11 @@ TEST_F(CheckoutFlowTest, TheZoneDialogAsksOnlyWhenTheBranchHasAChoice)
 
     // Riverside chosen: the zone goes to the cart, then the order.
     tap(totals()->sendButton());
-    ASSERT_TRUE(test::waitUntil([&] { return asked.size() == 2; }));
+    ASSERT_TRUE(test::waitUntil([&] { return asked.size() == 2 && asked[1]->cards()[1]->isVisible(); }));
+    QApplication::processEvents();
     tap(asked[1]->cards()[1]);
+    // The choice comes back on the next turn; the submission follows it.
+    ASSERT_TRUE(test::waitUntil([&] { return orderPosts() == 1; }));
     ASSERT_TRUE(submissionEnded());
     EXPECT_EQ(cloud.requestsTo(QStringLiteral("POST"), QStringLiteral("/api/v1/cart/") + controllerToken +
                                                            QStringLiteral("/delivery-zones/2"))
@@ -351,20 +363,53 @@ TEST_F(CheckoutFlowTest, TheZoneDialogAsksOnlyWhenTheBranchHasAChoice)
     ASSERT_EQ(orderPosts(), 1);
     EXPECT_EQ(lastOrder()["type"]["id"], "delivery");
 
+    // The branch's zones as the configuration gives them, read again.
+    const auto serveZones = [&](Json zones) {
+        cloud::viewer_state::viewer(cloud.state())["branch_settings"]["1"]["delivery_zones"] = std::move(zones);
+        ASSERT_TRUE(test::waitUntil([&] { return !container->read(posControllerProvider).isLoading(); }));
+        container->invalidate(posControllerProvider);
+        ASSERT_TRUE(test::waitUntil([&] { return container->read(posControllerProvider).isData(); }));
+        QApplication::processEvents();
+    };
     // One zone of this branch (and one of another): nothing asked.
-    publishChanged([](PosState& next) {
-        Json config = *next.config;
-        config["delivery_zones"] = Json::array({{{"id", 1}, {"name", "Old Quarter"}, {"branch_id", 1}},
-                                                {{"id", 3}, {"name", "Docks"}, {"branch_id", 2}}});
-        next.config = PosState::share(config);
-    });
+    serveZones(Json::array({{{"id", 1}, {"name", "Old Quarter"}, {"branch_id", 1}},
+                            {{"id", 3}, {"name", "Docks"}, {"branch_id", 2}}}));
+    ASSERT_EQ(branchDeliveryZones(*state().config).size(), 1u);
     noteToken();
     ringUp(3);
     test::runTask(controller()->addCustomer(2));
     tap(totals()->sendButton());
     ASSERT_TRUE(submissionEnded());
     EXPECT_EQ(asked.size(), 2u);
-    EXPECT_EQ(orderPosts(), 1);
+    EXPECT_EQ(orderPosts(), 2);
+
+    // No zones at all: nothing asked either.
+    serveZones(Json::array());
+    noteToken();
+    ringUp(3);
+    test::runTask(controller()->addCustomer(2));
+    tap(totals()->sendButton());
+    ASSERT_TRUE(submissionEnded());
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(orderPosts(), 3);
+}
+
+TEST_F(CheckoutFlowTest, ZoneDialogScreenshots)
+{
+    openScreen();
+    const std::vector<Json> zones{Json{{"id", 1}, {"name", "Old Quarter"}, {"fee", {{"formatted", "$3.00"}}}},
+                                  Json{{"id", 2}, {"name", "Riverside"}, {"fee", 5}}};
+    for (const char* lang : {"en", "ar"}) {
+        setLanguage(QString::fromLatin1(lang));
+        auto* dialog = new DeliveryZoneDialog(zones, 1, host.get());
+        dialog->setParent(nullptr);
+        runDetached(host->showDialog(dialog), QStringLiteral("test"));
+        QApplication::processEvents();
+        EXPECT_EQ(dialog->cards()[0]->fee(), QStringLiteral("$3.00"));
+        EXPECT_FALSE(shoot(QStringLiteral("delivery_zone_dialog_") + QString::fromLatin1(lang)).isEmpty());
+        dialog->dismiss();
+        ASSERT_TRUE(test::waitUntil([&] { return host->topPanel() == nullptr; }));
+    }
 }
 
 // A 422 that names the table clears it so the cashier picks another; one that

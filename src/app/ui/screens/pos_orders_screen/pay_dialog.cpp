@@ -420,7 +420,12 @@ void PayDialog::showMeta(const Json& meta)
 
 QString PayDialog::moneyText(double amount) const
 {
-    return registerMoneyText(amount, entry_.precision(), style_);
+    const QString text = registerMoneyText(amount, entry_.precision(), style_);
+    // An amount reads left to right also on a right-to-left screen: embedded,
+    // so the currency stays on its side of the number.
+    if (layoutDirection() == Qt::RightToLeft)
+        return QStringLiteral("\u202A") + text + QStringLiteral("\u202C");
+    return text;
 }
 
 void PayDialog::buildLoaded()
@@ -481,8 +486,6 @@ void PayDialog::buildLoaded()
 
     auto* methodsCaption = new QLabel;
     setCaption(methodsCaption, l10n.t(QStringLiteral("Payment method")), l10n, colors::color(colors::muted));
-    if (isArabic(l10n))
-        methodsCaption->setText(l10n.t(QStringLiteral("Payment method")));
     pane_->addWidget(methodsCaption);
     columns_ = methods_.size() < 5 ? 2 : 3;
     methodGrid_ = new QGridLayout;
@@ -604,6 +607,7 @@ void PayDialog::buildLoaded()
     footer->setSpacing(12);
     close_ = new QPushButton(l10n.t(QStringLiteral("Close")));
     close_->setObjectName(QStringLiteral("pay_close"));
+    close_->setProperty("variant", QStringLiteral("outlined"));
     close_->setFocusPolicy(Qt::NoFocus);
     close_->setCursor(Qt::PointingHandCursor);
     close_->setMinimumHeight(54);
@@ -718,10 +722,12 @@ void PayDialog::redraw()
     else if (pay <= 0)
         label = l10n.t(QStringLiteral("Enter an amount"));
     else if (partial)
-        label = QStringLiteral("\u26A0  ") + l10n.t(QStringLiteral("Partial payment")) + QStringLiteral("  ") + moneyText(pay);
+        label = l10n.t(QStringLiteral("Partial payment")) + QStringLiteral("  ") + moneyText(pay);
     else
         label = l10n.t(QStringLiteral("Pay")) + QLatin1Char(' ') + moneyText(pay);
     pay_->setText(label);
+    pay_->setIcon(partial && !submitting_ ? glyphIcon(glyphs::warningAmber, colors::color(colors::ink)) : QIcon());
+    pay_->setIconSize(QSize(20, 20));
     if (partial && !submitting_) {
         pay_->setStyleSheet(QStringLiteral("QPushButton{background:#FFF3D6;border:2px solid #F5A800;border-radius:14px;"
                                            "color:#0E1030;font-size:17px;font-weight:700;}"));

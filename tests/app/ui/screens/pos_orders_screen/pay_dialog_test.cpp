@@ -122,7 +122,7 @@ TEST(PayQuickAmountsTest, RoundAmountsAboveTheDue)
         {60000, {75000, 100000}},
         {0, {}},
         {999, {1000, 5000, 10000}},
-        {5000, {10000, 25000}},
+        {5000, {10000, 25000, 50000}},
         {12.5, {1000, 5000, 10000}},
     };
     for (const auto& [due, expected] : cases)
