@@ -17,6 +17,7 @@
 #include "ui/cart/cart_controller.h"
 #include "ui/pos/delivery_zone_dialog.h"
 #include "ui/pos/pos_actions.h"
+#include "ui/screens/customer_picker_dialog.h"
 
 using namespace tillora;
 using namespace std::chrono_literals;
@@ -305,6 +306,13 @@ TEST_F(CheckoutFlowTest, OfflinePayAndFireStoresTheSaleAndPrintsItsReceipt)
 TEST_F(CheckoutFlowTest, DeliveryAndPickUpWithoutACustomerSubmitNothing)
 {
     sellBurgerAndWater();
+    int pickers = 0;
+    host->setScript([&](OverlayPanel& panel) {
+        if (!qobject_cast<CustomerPickerDialog*>(&panel))
+            return OverlayAnswer::show();
+        ++pickers;
+        return OverlayAnswer::dismiss();
+    });
     for (const char* type : {"delivery", "pick_up"}) {
         SCOPED_TRACE(type);
         setType(type);
@@ -315,10 +323,12 @@ TEST_F(CheckoutFlowTest, DeliveryAndPickUpWithoutACustomerSubmitNothing)
         EXPECT_FALSE(totals()->isBusy()) << "busy is never set";
         EXPECT_EQ(orderPosts(), 0);
     }
+    EXPECT_EQ(pickers, 2) << "the picker was asked each time";
     setType("takeaway");
     tap(totals()->sendButton());
     ASSERT_TRUE(submissionEnded());
     EXPECT_EQ(orderPosts(), 1);
+    EXPECT_EQ(pickers, 2) << "takeaway never asks";
 }
 
 // Branch 1 has two zones of its own and one of branch 2: the dialog asks,

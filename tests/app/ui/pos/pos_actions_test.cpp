@@ -26,6 +26,7 @@
 #include "ui/pos/pos_shortcuts.h"
 #include "ui/pos/pos_table_picker.h"
 #include "ui/pos/pos_tables_page.h"
+#include "ui/screens/customer_picker_dialog.h"
 #include "ui/widgets/confirm_dialog.h"
 
 using namespace tillora;
@@ -90,8 +91,8 @@ TEST_F(PosActionsTest, TheDefaultKeysDoWhatTheirButtonsDo)
          [&] { return drawer.jobs().size() == 1 && drawer.jobs()[0] == PrintService::kDrawerKick; }},
         {"F4 opens the tables", Qt::Key_F4, Qt::NoModifier, true,
          [&] { return qobject_cast<PosTablesPage*>(top()) != nullptr; }},
-        // The customer picker is the customers issue's; the key reaches its seam.
-        {"F3 asks for a customer", Qt::Key_F3, Qt::NoModifier, true, [] { return true; }},
+        {"F3 asks for a customer", Qt::Key_F3, Qt::NoModifier, true,
+         [&] { return qobject_cast<CustomerPickerDialog*>(top()) != nullptr; }},
         {"F9 does nothing here", Qt::Key_F9, Qt::NoModifier, false, [&] { return top() == nullptr; }},
         {"K alone is no shortcut", Qt::Key_K, Qt::NoModifier, false, [&] { return top() == nullptr; }},
     };
