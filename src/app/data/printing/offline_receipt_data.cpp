@@ -44,6 +44,13 @@ Json moneyRows(const Json& receipt, const char* key, const std::function<QString
 
 }  // namespace
 
+QString offlineOrderReference(const OrderRow& row)
+{
+    if (row.referenceNo && !row.referenceNo->isEmpty())
+        return *row.referenceNo;
+    return QStringLiteral("OFFLINE-") + row.uuid.left(8).toUpper();
+}
+
 QString offlineOrderTypeLabel(const QString& type)
 {
     if (type == u"dine_in")
@@ -76,7 +83,7 @@ Json buildOfflineOrderMap(const OrderRow& row, const std::vector<OrderItemRow>& 
     } else {
         if (row.uuid.size() < 8)
             throw OfflineReceiptError("The sale has neither a reference nor a uuid to name it by");
-        order["reference_no"] = (QStringLiteral("OFFLINE-") + row.uuid.left(8).toUpper()).toStdString();
+        order["reference_no"] = offlineOrderReference(row).toStdString();
     }
     order["offline"] = true;
     const Json* reserved = snapshot ? presentValue(*snapshot, "reserved_order_number") : nullptr;

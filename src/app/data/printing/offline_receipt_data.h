@@ -32,6 +32,10 @@ Json buildOfflineOrderMap(const OrderRow& row, const std::vector<OrderItemRow>& 
                           const std::vector<PaymentRow>& payments, const OfflineRegisterSettings& settings,
                           const QString& lang);
 
+// The name of a stored sale: its reference, or (none or empty) "OFFLINE-"
+// and the first 8 characters of its uuid in capitals.
+QString offlineOrderReference(const OrderRow& row);
+
 // The English label of a stored order type ("take_away" → "Takeaway"); a
 // type it does not know comes back as stored.
 QString offlineOrderTypeLabel(const QString& type);

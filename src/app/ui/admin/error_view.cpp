@@ -14,7 +14,8 @@
 namespace tillora {
 
 ErrorView::ErrorView(QString offlineSentence, const QString& name, QWidget* parent)
-    : QScrollArea(parent), offlineSentence_(std::move(offlineSentence)), message_(new QLabel), retry_(new QPushButton)
+    : QScrollArea(parent), offlineSentence_(std::move(offlineSentence)), failureGlyph_(glyphs::cloudOff),
+      icon_(glyphLabel(glyphs::cloudOff, 48, colors::color(colors::muted))), message_(new QLabel), retry_(new QPushButton)
 {
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
@@ -22,8 +23,7 @@ ErrorView::ErrorView(QString offlineSentence, const QString& name, QWidget* pare
     auto* layout = new QVBoxLayout(inside);
     layout->setContentsMargins(24, 64, 24, 24);
     layout->setSpacing(12);
-    QLabel* icon = glyphLabel(glyphs::cloudOff, 48, colors::color(colors::muted));
-    icon->setAlignment(Qt::AlignCenter);
+    icon_->setAlignment(Qt::AlignCenter);
     message_->setObjectName(name + QStringLiteral("_error"));
     message_->setAlignment(Qt::AlignCenter);
     message_->setWordWrap(true);
@@ -34,7 +34,7 @@ ErrorView::ErrorView(QString offlineSentence, const QString& name, QWidget* pare
     retry_->setIconSize(QSize(20, 20));
     retry_->setCursor(Qt::PointingHandCursor);
     connect(retry_, &QPushButton::clicked, this, &ErrorView::retry);
-    layout->addWidget(icon, 0, Qt::AlignHCenter);
+    layout->addWidget(icon_, 0, Qt::AlignHCenter);
     layout->addWidget(message_);
     layout->addWidget(retry_, 0, Qt::AlignHCenter);
     layout->addStretch(1);
@@ -45,6 +45,12 @@ ErrorView::ErrorView(QString offlineSentence, const QString& name, QWidget* pare
 void ErrorView::setError(std::exception_ptr error)
 {
     error_ = std::move(error);
+    retranslate();
+}
+
+void ErrorView::setFailureGlyph(char16_t glyph)
+{
+    failureGlyph_ = glyph;
     retranslate();
 }
 
@@ -77,6 +83,16 @@ void ErrorView::retranslate()
 {
     const AppLocalizations l10n = l10nOf(this);
     message_->setText(messageFor(error_, offlineSentence_, l10n));
+    bool lostLink = true;
+    try {
+        if (error_)
+            std::rethrow_exception(error_);
+    } catch (const ApiException& failure) {
+        lostLink = failure.kind() == ApiErrorKind::network;
+    } catch (const std::exception&) {
+        lostLink = false;
+    }
+    icon_->setText(QString(QChar(lostLink ? glyphs::cloudOff : failureGlyph_)));
     retry_->setText(l10n.t(QStringLiteral("Retry")));
 }
 

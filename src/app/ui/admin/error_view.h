@@ -24,6 +24,8 @@ public:
     void setError(std::exception_ptr error);
     QString message() const;
     QPushButton* retryButton() const { return retry_; }
+    // The icon of a failure other than a lost link (a cloud-off icon unless set).
+    void setFailureGlyph(char16_t glyph);
 
     // What the pane says for `error`.
     static QString messageFor(std::exception_ptr error, const QString& offlineSentence, const AppLocalizations& l10n);
@@ -39,6 +41,8 @@ private:
 
     QString offlineSentence_;
     std::exception_ptr error_;
+    char16_t failureGlyph_;
+    QLabel* icon_;
     QLabel* message_;
     QPushButton* retry_;
 };

@@ -15,6 +15,7 @@
 #include "ui/screens/customer_display_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/not_available_screen.h"
+#include "ui/screens/pos_orders_screen/pos_orders_screen.h"
 #include "ui/screens/pos_screen.h"
 #include "ui/screens/printer_settings_screen.h"
 #include "ui/screens/receipt_designer_screen.h"
@@ -79,7 +80,7 @@ NavSections navSections()
                  QStringLiteral("Register"), glyphs::pointOfSale,
                  [](state::Container& container) -> QWidget* { return new PosScreen(container); },
                  key("admin.pos.index")),
-             pending(QStringLiteral("Orders"), glyphs::receiptLong, key("admin.orders.index")),
+             entry(QStringLiteral("Orders"), glyphs::receiptLong, makeOrdersPage, key("admin.orders.index")),
          }},
         {QStringLiteral("Catalog"),
          {

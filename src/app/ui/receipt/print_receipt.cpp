@@ -139,14 +139,18 @@ QCoro::Task<> printReceiptOnce(state::WeakContainer container, Json orderId, Rec
     }
 }
 
-QCoro::Task<> printOfflineReceipt(state::WeakContainer container, OrderRow row, bool dialogFallback)
+QCoro::Task<OfflineReceiptPrint> printOfflineReceipt(state::WeakContainer container, OrderRow row, bool dialogFallback)
 {
     try {
         const auto orders = container->read(orderRepositoryProvider);
         const std::vector<OrderItemRow> items = co_await orders->itemsOf(row.uuid);
         const std::vector<PaymentRow> payments = co_await orders->paymentsOf(row.uuid);
+        if (!container)
+            co_return OfflineReceiptPrint::failed;
         const OfflineRegisterSettings settings = container->read(offlineRegisterSettingsProvider);
         ReceiptLook look = co_await lookOf(container);
+        if (!container)
+            co_return OfflineReceiptPrint::failed;
         Json order = buildOfflineOrderMap(row, items, payments, settings, look.lang);
         const DocumentBuilder build = builderFor(std::move(order), std::move(look));
         const auto cashiers = printersForRole(container->read(printersProvider), PrinterRole::cashier);
@@ -154,14 +158,20 @@ QCoro::Task<> printOfflineReceipt(state::WeakContainer container, OrderRow row, 
             const auto printService = container->read(printServiceProvider);
             // The sale is the customer's only proof of payment until it
             // syncs: the cashier hears when no printer took it.
-            if (co_await printService->printBuiltPdfToAll(build, cashiers) == 0)
+            if (co_await printService->printBuiltPdfToAll(build, cashiers) == 0) {
                 notifyPrintFailed(cashiers);
-        } else if (dialogFallback) {
+                co_return OfflineReceiptPrint::refused;
+            }
+            co_return OfflineReceiptPrint::printed;
+        }
+        if (dialogFallback) {
             co_await printWithDialog(container, build);
+            co_return OfflineReceiptPrint::printed;
         }
     } catch (...) {
         Diagnostics::record(std::current_exception(), std::nullopt, kLogTag);
     }
+    co_return OfflineReceiptPrint::failed;
 }
 
 }  // namespace tillora

@@ -28,11 +28,19 @@ struct ReceiptPrintOptions {
 // `force` a failure is dropped (a fault of the program is logged).
 QCoro::Task<> printReceiptOnce(state::WeakContainer container, Json orderId, ReceiptPrintOptions options = {});
 
+// How printing a stored sale's receipt ended.
+enum class OfflineReceiptPrint {
+    printed,  // a printer took it, or the print dialog opened
+    refused,  // every cashier printer refused; the cashier was told
+    failed,   // nothing printed and nothing said: built wrong, or no printer and no dialog
+};
+
 // Prints the receipt of a sale stored only on this till, from its local rows,
 // on every cashier printer; with none, the print dialog opens when
 // `dialogFallback`. When every printer refuses, the cashier is told. Never
-// fails: what goes wrong is logged.
-QCoro::Task<> printOfflineReceipt(state::WeakContainer container, OrderRow row, bool dialogFallback = true);
+// fails: what goes wrong is logged, and the answer says how it ended.
+QCoro::Task<OfflineReceiptPrint> printOfflineReceipt(state::WeakContainer container, OrderRow row,
+                                                     bool dialogFallback = true);
 
 // "Receipt did not print — no printer answered", with the printers' hosts
 // (or names) in brackets.

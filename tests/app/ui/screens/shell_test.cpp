@@ -28,7 +28,7 @@
 #include "ui/admin/nav_permission_filter.h"
 #include "ui/screens/customer_display_screen.h"
 #include "ui/screens/home_screen.h"
-#include "ui/screens/not_available_screen.h"
+#include "ui/screens/pos_orders_screen/orders_view.h"
 #include "ui/screens/pos_screen.h"
 #include "ui/screens/printer_settings_screen.h"
 #include "ui/screens/receipt_designer_screen.h"
@@ -211,7 +211,7 @@ TEST_F(ShellTest, ArrivingPermissionsKeepAStillPermittedPageAndOtherwiseReturnHo
     tapNav("Orders");
     EXPECT_EQ(selected(), QStringLiteral("Orders"));
     EXPECT_EQ(find<QLabel>("shell_title")->text(), QStringLiteral("· Orders"));
-    ASSERT_TRUE(qobject_cast<NotAvailableScreen*>(shell->page()));
+    ASSERT_TRUE(qobject_cast<OrdersView*>(shell->page()));
     // Reloading: nothing needing a key is offered, and the hidden page gives way to Home.
     permissionsChanged(QSet<QString>());
     EXPECT_EQ(selected(), QStringLiteral("Home"));
