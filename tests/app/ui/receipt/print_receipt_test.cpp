@@ -301,7 +301,8 @@ TEST_F(PrintOfflineReceiptTest, PrintsTheStoredSaleFromItsRows)
     usePrinters({});
     const OrderRow row = storeSale(Json::parse(R"({"register_id": 1, "receipt": {"cashier_name": "Mina", "subtotal": 7,
         "taxes": [{"name": "VAT", "amount": {"amount": 1.05}}]}})"));
-    test::runTask(printOfflineReceipt(container->weak(), row));
+    EXPECT_EQ(test::runTask(printOfflineReceipt(container->weak(), row)), OfflineReceiptPrint::printed)
+        << "the print dialog opened";
     ASSERT_EQ(os->jobs.size(), 1u);
     const QStringList lines = test::PdfReadBack(os->jobs[0].pdf).lines();
     const QString reference = QStringLiteral("Reference OFFLINE-") + row.uuid.left(8).toUpper();
@@ -318,7 +319,8 @@ TEST_F(PrintOfflineReceiptTest, PrintsTheStoredSaleFromItsRows)
 
     // Without the dialog to fall back on (after a sale at the register),
     // nothing at all.
-    test::runTask(printOfflineReceipt(container->weak(), row, /*dialogFallback=*/false));
+    EXPECT_EQ(test::runTask(printOfflineReceipt(container->weak(), row, /*dialogFallback=*/false)),
+              OfflineReceiptPrint::failed);
     EXPECT_EQ(os->dialogsShown, 1);
     EXPECT_TRUE(notices.shown.empty());
 }
@@ -329,14 +331,14 @@ TEST_F(PrintOfflineReceiptTest, WhenEveryPrinterRefusesTheCashierIsTold)
     usePrinters({test::networkPrinter("Desk", test::LoopbackPrinter::closedPort()),
                  test::networkPrinter("Bar", test::LoopbackPrinter::closedPort())});
     const OrderRow row = storeSale(Json{{"register_id", 1}});
-    test::runTask(printOfflineReceipt(container->weak(), row, false));
+    EXPECT_EQ(test::runTask(printOfflineReceipt(container->weak(), row, false)), OfflineReceiptPrint::refused);
     ASSERT_EQ(notices.shown.size(), 1u);
     EXPECT_EQ(notices.shown[0].text,
               QStringLiteral("Receipt did not print — no printer answered (127.0.0.1, 127.0.0.1)"));
     EXPECT_EQ(os->dialogsShown, 0);
 
     container->notifier(printersProvider)->upsert(test::networkPrinter("Bar", desk.port()));
-    test::runTask(printOfflineReceipt(container->weak(), row, false));
+    EXPECT_EQ(test::runTask(printOfflineReceipt(container->weak(), row, false)), OfflineReceiptPrint::printed);
     ASSERT_TRUE(desk.waitForJobs(1));
     EXPECT_EQ(notices.shown.size(), 1u) << "one printer took it";
     test::saveImage(test::EscPosJob::decode(desk.jobs()[0]).image, QStringLiteral("receipt_offline"));
@@ -349,7 +351,7 @@ TEST_F(PrintOfflineReceiptTest, ASaleThatCantBeReadIsLogged)
     test::LoopbackPrinter desk;
     usePrinters({test::networkPrinter("Desk", desk.port())});
     const OrderRow row = storeSale(Json::parse(R"({"register_id": 1, "receipt": {"cashier_name": 7}})"));
-    test::runTask(printOfflineReceipt(container->weak(), row));
+    EXPECT_EQ(test::runTask(printOfflineReceipt(container->weak(), row)), OfflineReceiptPrint::failed);
     EXPECT_EQ(desk.connectionsAccepted(), 0);
     EXPECT_EQ(os->dialogsShown, 0);
     EXPECT_TRUE(notices.shown.empty());
