@@ -809,7 +809,11 @@ CloudReply editOrder(CloudCall& call)
     cart["order_type"] = idOf((*order)["type"], "takeaway");
     cart["branch_id"] = order->value("branch_id", Json(1));
     customer_display::cartChanged(call.state, token);
-    return CloudReply::json(200, Json{{"order", *order}, {"cart", cart_state::cartView(call.state, token)}});
+    // The edit form names the order's table, when it has one.
+    Json form = Json::object();
+    if (order->value("table", Json()).is_object())
+        form["table"] = (*order)["table"];
+    return CloudReply::json(200, Json{{"order", *order}, {"cart", cart_state::cartView(call.state, token)}, {"form", form}});
 }
 }  // namespace
 

@@ -30,9 +30,9 @@ namespace tillora::cloud {
 // From the register: POST orders/{token} makes an order of the token's cart
 // and empties the cart; the same "uuid" again answers that order and makes
 // no other. GET orders/{token}/{order}/edit puts the order's lines into the
-// token's cart; PUT orders/{token}/{order}/update makes the order's lines
-// the cart's again; POST orders/{order}/rounds adds lines, once per
-// "round_uuid". Each answers "order_id", "id", "reference_no" and
+// token's cart (its "form" names the order's table); PUT
+// orders/{token}/{order}/update makes the order's lines the cart's again;
+// POST orders/{order}/rounds adds lines, once per "round_uuid". Each answers "order_id", "id", "reference_no" and
 // "order_number" ("payment_meta" too when "include_payment_meta" is true).
 // The cart's lines as chosen are kept under "cart_lines".
 namespace order_state {

@@ -26,6 +26,7 @@
 #include "ui/screens/pos_orders_screen/order_payment.h"
 #include "ui/screens/pos_orders_screen/order_shell.h"
 #include "ui/screens/pos_orders_screen/reason_dialog.h"
+#include "ui/screens/pos_orders_screen/register_settled.h"
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -62,22 +63,6 @@ QPushButton* compactFilled(const char* name, char16_t glyph, QColor color, const
     button->setFixedHeight(44);
     button->setMinimumWidth(std::max(96, button->sizeHint().width() + 16));
     return button;
-}
-
-// Waits for the register's state (the edit and the reversals need it; from
-// the shell's page it may not have been built yet).
-QCoro::Task<> registerSettled(state::WeakContainer container)
-{
-    const state::Subscription holding = container->listen(posControllerProvider, [](const auto*, const auto&) {});
-    auto node = container->nodeFor(posControllerProvider);
-    while (container && node->peek() && node->peek()->isLoading() && !node->isDisposed())
-        co_await node->settled();
-    if (!container)
-        co_return;
-    // A register that could not be built says why.
-    const auto& value = container->read(posControllerProvider);
-    if (value.isError())
-        std::rethrow_exception(value.error());
 }
 
 // A cancellation or a refund, once the register (whose id goes with it) is known.

@@ -4,6 +4,7 @@
 #include "data/pos/pos_controller.h"
 #include "ui/receipt/print_receipt.h"
 #include "ui/screens/pos_orders_screen/pay_dialog.h"
+#include "ui/screens/pos_orders_screen/register_settled.h"
 
 namespace tillora {
 
@@ -13,6 +14,10 @@ namespace {
 // (a receipt that does not print is the printing layer's to tell).
 QCoro::Task<> payAndPrint(state::WeakContainer container, QString orderId, PaymentResult result)
 {
+    QCoro::Task<> settling = registerSettled(container);
+    co_await std::move(settling);
+    if (!container)
+        co_return;
     auto controller = container->notifier(posControllerProvider);
     QCoro::Task<> paying = controller->payOrder(apiIdOf(Json(orderId.toStdString())), result.cashGiven, result.change,
                                                 result.mode, result.payments, result.withPrint);
