@@ -650,6 +650,7 @@ constexpr TranslationEntry kArabic[] = {
     {u"No tables configured for this branch", u"لا توجد طاولات مُعدة لهذا الفرع"},
     {u"Add floors, zones & tables under Admin.", u"أضف الطوابق والمناطق والطاولات من الإدارة."},
     {u"No actions available for this order.", u"لا توجد إجراءات متاحة لهذا الطلب."},
+    {u"More actions", u"إجراءات أخرى"},
     {u"Floor", u"الطابق"},
     {u"Zone", u"المنطقة"},
     {u"Order", u"الطلب"},

@@ -33,7 +33,6 @@ protected:
         })) << "active, upcoming and completed load again";
         settle();
     }
-    Json& stored(const Json& order) { return *order_state::find(cloud.state(), referenceOf(order).toStdString()); }
     // A cash payment of `amount` already on the order in the cloud.
     void paid(const Json& order, double amount)
     {

@@ -43,6 +43,11 @@ protected:
 
     // An order of branch 1 as the cloud keeps it.
     Json seed(Json fields) { return cloud::order_state::addOrder(cloud.state(), std::move(fields)); }
+    // The order as the cloud keeps it now.
+    Json& stored(const Json& order)
+    {
+        return *cloud::order_state::find(cloud.state(), jsonText(order["reference_no"]).toStdString());
+    }
 
     // The view as the shell's page: `left` counts the edits that hand over
     // to the register.
