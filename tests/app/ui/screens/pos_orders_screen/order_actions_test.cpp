@@ -4,6 +4,7 @@
 
 #include "app/ui/screens/pos_orders_screen/orders_screen_fixture.h"
 #include "data/call/go_to_pos.h"
+#include "data/l10n/app_localizations.h"
 #include "data/pos/pos_selected_table.h"
 #include "ui/cart/cart_controller.h"
 #include "ui/screens/pos_orders_screen/order_detail_dialog.h"
@@ -169,6 +170,22 @@ TEST_F(OrderActionsTest, ARefundSendsItsMethodAndTheNoteAsTyped)
     EXPECT_EQ(body["note"], " cold soup ") << "not trimmed";
     EXPECT_EQ(body["refund_payment_method"], "bank_transfer");
     EXPECT_TRUE(body.contains("register_id"));
+}
+
+TEST_F(OrderActionsTest, TheReasonDialogSpeaksTheScreensLanguage)
+{
+    const Json order = seed({{"status", "served"}});
+    paid(order, 5);
+    openView();
+    setLanguage(QStringLiteral("ar"));
+    settle();
+    ReasonDialog* dialog = openReasons(card(referenceOf(order)), "order_menu_refund");
+    ASSERT_TRUE(dialog);
+    const AppLocalizations ar(QStringLiteral("ar"));
+    EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("reason_dialog_title"))->text(), ar.t(QStringLiteral("Refund order")));
+    EXPECT_EQ(dialog->methodField()->itemText(2), ar.t(QStringLiteral("Bank transfer")));
+    EXPECT_EQ(dialog->layoutDirection(), Qt::RightToLeft);
+    shoot(QStringLiteral("reason_dialog_refund_ar"));
 }
 
 TEST_F(OrderActionsTest, AReasonDialogWithoutReasonsOrWhoseReasonsFailCanOnlyBeClosed)

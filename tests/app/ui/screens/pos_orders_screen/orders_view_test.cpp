@@ -232,3 +232,37 @@ TEST(OrderFilterTest, TypesAreRankedAndTheSelectedOneStays)
 }
 
 }  // namespace
+
+namespace {
+
+// The screen as a cashier sees it, wide and narrow, in English and Arabic.
+TEST_F(OrdersViewTest, CardsWideAndNarrowInBothLanguages)
+{
+    seedTyped("dine_in", "preparing", {{"table", {{"id", 3}, {"name", "T3"}}}, {"customer", {{"id", 5}, {"name", "Huda"}}}});
+    seedTyped("delivery", "ready", {{"customer", {{"id", 6}, {"name", "Omar Khalid"}}}});
+    seedTyped("takeaway", "confirmed");
+    storeSale(Json{{"register_id", 1}, {"reserved_order_number", 57}});
+    openView();
+    for (const char* language : {"en", "ar"}) {
+        setLanguage(QString::fromLatin1(language));
+        settle();
+        resizeWindow(1280, 800);
+        const auto cards = tab(Tab::active)->cards();
+        ASSERT_EQ(cards.size(), 3u);
+        EXPECT_TRUE(cards[0]->shell()->isWide());
+        EXPECT_EQ(cards[0]->layoutDirection(), QString::fromLatin1(language) == QLatin1String("ar") ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(view->tabButton(Tab::active)->text(), l10nOf(view).t(QStringLiteral("Active")));
+        shoot(QStringLiteral("orders_cards_%1_wide").arg(QLatin1String(language)));
+        resizeWindow(480, 800);
+        EXPECT_FALSE(tab(Tab::active)->cards()[0]->shell()->isWide());
+        shoot(QStringLiteral("orders_cards_%1_narrow").arg(QLatin1String(language)));
+        resizeWindow(1280, 800);
+        view->setCurrentTab(Tab::queued);
+        ASSERT_TRUE(waitUntil([&] { return view->queuedTab()->shown() == QueuedTab::Shown::list; }));
+        QTest::qWait(100);
+        shoot(QStringLiteral("orders_queued_%1").arg(QLatin1String(language)));
+        view->setCurrentTab(Tab::active);
+    }
+}
+
+}  // namespace
