@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QWidget>
+
 #include "state/state.h"
 #include "ui/widgets/page_overlay.h"
 
