@@ -220,7 +220,7 @@ TEST_F(OrderActionsTest, AnIdWithSlashQuestionAndHashStaysOnePathSegment)
     odd["id"] = "7/8?9#0";
     odd["reference_no"] = "R/1?#";
     cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("orders/active"),
-                    CloudReply::json(200, Json{{"orders", Json::array({order_state::listRow(odd)})}}));
+                    CloudReply::json(200, Json{{"orders", Json::array({order_state::listRow(odd)})}}), -1);
     openView();
     OrderCard* strange = card(QStringLiteral("R/1?#"));
     ASSERT_TRUE(strange);

@@ -109,9 +109,12 @@ TEST_F(OrdersViewTest, EachTabHasItsOwnEmptyTextAndNoFilterBarWithoutActiveOrUpc
 TEST_F(OrdersViewTest, PlaceholdersUntilTheFirstAnswerThenTheTabsStateAlone)
 {
     // The active list stalls; the others answer.
-    cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("orders/active"), CloudReply::stalled());
-    cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("orders/upcoming"), CloudReply::json(403, Json{{"message", "This action is unauthorized."}}));
-    cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("orders"), CloudReply::json(403, Json{{"message", "This action is unauthorized."}}));
+    // (Every time: the lists load again once the link is known.)
+    cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("orders/active"), CloudReply::stalled(), -1);
+    cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("orders/upcoming"),
+                    CloudReply::json(403, Json{{"message", "This action is unauthorized."}}), -1);
+    cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("orders"),
+                    CloudReply::json(403, Json{{"message", "This action is unauthorized."}}), -1);
     container->notifier(selectedBranchProvider)->select(1);
     view = new OrdersView(*container, [] {});
     host->setPage(view);
@@ -124,13 +127,18 @@ TEST_F(OrdersViewTest, PlaceholdersUntilTheFirstAnswerThenTheTabsStateAlone)
     EXPECT_TRUE(tab(Tab::completed)->widget()->findChildren<QPushButton*>().isEmpty()) << "no Retry when forbidden";
     view->setCurrentTab(Tab::completed);
     shoot(QStringLiteral("orders_forbidden_en"));
+    // The stalled list gives up at the client's receive limit and says so.
+    clock.advance(std::chrono::seconds(25));
+    ASSERT_TRUE(waitUntil([&] { return tab(Tab::active)->shown() == Shown::failed; }));
 }
 
 TEST_F(OrdersViewTest, AnErrorShowsItsTextAndRetryLoadsThatTabAgain)
 {
     seedTyped("takeaway");
-    cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("orders/upcoming"), CloudReply::json(500, Json{{"message", "Server Error"}}));
     openView();
+    cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("orders/upcoming"), CloudReply::json(500, Json{{"message", "Server Error"}}));
+    tap(view->refreshButton());
+    settle();
     ASSERT_EQ(tab(Tab::upcoming)->shown(), Shown::failed);
     ErrorView* error = tab(Tab::upcoming)->errorView();
     ASSERT_TRUE(error);

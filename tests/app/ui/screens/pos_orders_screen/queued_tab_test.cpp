@@ -110,6 +110,9 @@ TEST_F(QueuedTabTest, SyncNowIsOffWhileAnyPassRuns)
     ASSERT_TRUE(waitUntil([&] { return !queued->syncButton()->isEnabled(); }));
     EXPECT_TRUE(queued->syncButton()->icon().isNull()) << "a ring in place of the icon";
     shoot(QStringLiteral("queued_tab_syncing_en"));
+    // The stalled push gives up at the client's receive limit; the button comes back.
+    clock.advance(std::chrono::seconds(25));
+    ASSERT_TRUE(waitUntil([&] { return queued->syncButton()->isEnabled(); }));
 }
 
 TEST_F(QueuedTabTest, TheFilterKeepsTheCountAndOffersShowAll)
