@@ -31,7 +31,8 @@ OrderBadge::OrderBadge(const Json& labelValue, std::optional<QColor> toneColor, 
         fill_.setAlphaF(0.12f);
     }
     TilloraType::text({.color = tone_, .size = 12, .weight = 600}).applyTo(this);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Badges keep their words; the subtitle beside them is what gets cut.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setVisible(!text_.isEmpty());
     setAccessibleName(text_);
 }

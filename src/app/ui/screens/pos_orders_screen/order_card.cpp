@@ -61,7 +61,7 @@ QPushButton* compactFilled(const char* name, char16_t glyph, QColor color, const
     button->setObjectName(QString::fromLatin1(name));
     button->setLabel(label);
     button->setFixedHeight(44);
-    button->setMinimumWidth(std::max(96, button->sizeHint().width() + 16));
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
 }
 
@@ -155,6 +155,8 @@ QWidget* OrderCard::buildActionRow()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
+    // The row keeps its buttons whole; a narrow card scrolls it sideways.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     view_ = iconButton("order_view", glyphs::visibility, l10n.t(QStringLiteral("View")));
     connect(view_, &QToolButton::clicked, this, [this] { run(viewDetails(this), "order details"); });
     layout->addWidget(view_);

@@ -197,19 +197,24 @@ OrderDetailDialog::OrderDetailDialog(state::Container& container, Json orderId, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(buildHeader());
+    header_ = buildHeader();
+    layout->addWidget(header_);
     layout->addWidget(makeDivider());
     scroll_ = makeBodyScroll(new QWidget, QStringLiteral("order_detail_body"));
     layout->addWidget(scroll_, 1);
     layout->addWidget(makeDivider());
-    layout->addWidget(buildFooter());
+    footer_ = buildFooter();
+    layout->addWidget(footer_);
     retry();
 }
 
 QSize OrderDetailDialog::sizeHint() const
 {
-    const QSize natural = Overlay<OrderDetailAction>::sizeHint();
-    return {kMaxWidth, std::min(kMaxHeight, std::max(natural.height(), 360))};
+    // As tall as the header, the body's whole content and the footer, up to the cap.
+    const int header = header_ ? header_->sizeHint().height() : 0;
+    const int footer = footer_ ? footer_->sizeHint().height() : 0;
+    const int body = scroll_ && scroll_->widget() ? scroll_->widget()->sizeHint().height() : 0;
+    return {kMaxWidth, std::min(kMaxHeight, std::max(header + body + footer + 2, 360))};
 }
 
 QWidget* OrderDetailDialog::bodyWidget() const
@@ -395,6 +400,7 @@ void OrderDetailDialog::setBody(Body body, QWidget* content)
     scroll_->setWidget(content);
     if (old)
         old->deleteLater();
+    updateGeometry();
 }
 
 void OrderDetailDialog::showFailure(std::exception_ptr error)

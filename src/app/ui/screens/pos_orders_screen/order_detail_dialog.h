@@ -69,6 +69,8 @@ private:
     Json listOrder_;
     Body body_ = Body::loading;
     std::uint64_t attempt_ = 0;
+    QWidget* header_ = nullptr;
+    QWidget* footer_ = nullptr;
     QScrollArea* scroll_;
     QPushButton* retry_ = nullptr;
     std::map<OrderDetailAction, QPushButton*> actions_;

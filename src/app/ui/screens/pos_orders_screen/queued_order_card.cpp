@@ -72,6 +72,7 @@ QueuedOrderCard::QueuedOrderCard(state::Container& container, OrderRow order, Of
     auto* row = new QWidget;
     auto* actions = new QHBoxLayout(row);
     actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSizeConstraint(QLayout::SetMinimumSize);
     actions->setSpacing(6);
     view_ = new QToolButton;
     view_->setObjectName(QStringLiteral("queued_view"));
@@ -87,7 +88,7 @@ QueuedOrderCard::QueuedOrderCard(state::Container& container, OrderRow order, Of
     print_->setObjectName(QStringLiteral("queued_print"));
     print_->setLabel(l10n.t(QStringLiteral("Print")));
     print_->setFixedHeight(44);
-    print_->setMinimumWidth(96);
+    print_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(print_, &QPushButton::clicked, this, [this] { runDetached(print(this), QStringLiteral("queued print")); });
     actions->addWidget(print_);
 

@@ -56,6 +56,19 @@ protected:
         QApplication::processEvents();
         return dialog;
     }
+    // The dialog of `order` opened again in Arabic, and shot.
+    void shootArabic(const Json& order, const QString& name)
+    {
+        for (OverlayPanel* panel : host->openPanels())
+            panel->dismiss();
+        ASSERT_TRUE(waitUntil([&] { return host->openPanels().empty(); }));
+        setLanguage(QStringLiteral("ar"));
+        settle();
+        OrderDetailDialog* dialog = open(order);
+        ASSERT_TRUE(dialog);
+        EXPECT_EQ(dialog->layoutDirection(), Qt::RightToLeft);
+        shoot(name);
+    }
     static QString textOf(QWidget* root, const char* name)
     {
         auto* label = root->findChild<QLabel*>(QString::fromLatin1(name));
@@ -104,8 +117,7 @@ TEST_F(OrderDetailTest, APartlyPaidOrderShowsItsLinesMoneyBannerAndPaymentsStruc
     EXPECT_EQ(dialog->actionButton(OrderDetailAction::pay), nullptr);
     EXPECT_TRUE(dialog->actionButton(OrderDetailAction::refund)) << "something was paid";
     shoot(QStringLiteral("order_detail_partly_paid_en"));
-    setLanguage(QStringLiteral("ar"));
-    shoot(QStringLiteral("order_detail_partly_paid_ar"));
+    shootArabic(order, QStringLiteral("order_detail_partly_paid_ar"));
 }
 
 TEST_F(OrderDetailTest, APaidOrderHasNoBanner)
@@ -115,8 +127,7 @@ TEST_F(OrderDetailTest, APaidOrderHasNoBanner)
     ASSERT_TRUE(dialog);
     EXPECT_EQ(dialog->bodyWidget()->findChild<QWidget*>(QStringLiteral("order_detail_unpaid")), nullptr);
     shoot(QStringLiteral("order_detail_paid_en"));
-    setLanguage(QStringLiteral("ar"));
-    shoot(QStringLiteral("order_detail_paid_ar"));
+    shootArabic(order, QStringLiteral("order_detail_paid_ar"));
 }
 
 TEST_F(OrderDetailTest, AFailedLoadKeepsTheHeaderAndFooterAndRetries)
@@ -133,9 +144,6 @@ TEST_F(OrderDetailTest, AFailedLoadKeepsTheHeaderAndFooterAndRetries)
     EXPECT_EQ(textOf(dialog, "order_detail_status"), QStringLiteral("Confirmed"));
     EXPECT_TRUE(dialog->actionButton(OrderDetailAction::print) && dialog->actionButton(OrderDetailAction::pay));
     shoot(QStringLiteral("order_detail_failed_en"));
-    setLanguage(QStringLiteral("ar"));
-    shoot(QStringLiteral("order_detail_failed_ar"));
-    setLanguage(QStringLiteral("en"));
     // Retry fails again: the pane stays; then it loads.
     tap(dialog->retryButton());
     ASSERT_TRUE(waitUntil([&] { return gets(show.toLatin1().constData()) == 2; }));
@@ -143,6 +151,10 @@ TEST_F(OrderDetailTest, AFailedLoadKeepsTheHeaderAndFooterAndRetries)
     EXPECT_EQ(dialog->body(), Body::failed);
     tap(dialog->retryButton());
     ASSERT_TRUE(waitUntil([&] { return dialog->body() == Body::detail; }));
+    dialog->dismiss();
+    ASSERT_TRUE(waitUntil([&] { return host->openPanels().empty(); }));
+    cloud.scriptApi(QStringLiteral("GET"), show, CloudReply::json(500, Json{{"message", "Server Error"}}));
+    shootArabic(order, QStringLiteral("order_detail_failed_ar"));
 }
 
 TEST_F(OrderDetailTest, AnEmptyAnswerIsNotFoundAndAnOrderWithoutLinesShowsADash)
