@@ -1,5 +1,6 @@
 #include "ui/screens/pos_orders_screen/order_badge.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -54,6 +55,14 @@ QSize OrderBadge::minimumSizeHint() const
     if (text_.isEmpty())
         return {0, 0};
     return {kPadding * 2 + kDot + kGap + fontMetrics().horizontalAdvance(QStringLiteral("…")) + 8, kHeight};
+}
+
+void OrderBadge::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The theme's font arrives when the badge is polished: measure again.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        updateGeometry();
 }
 
 void OrderBadge::paintEvent(QPaintEvent*)
