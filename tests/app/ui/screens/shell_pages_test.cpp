@@ -24,6 +24,7 @@
 #include "ui/screens/customer_display_screen.h"
 #include "ui/screens/home_screen.h"
 #include "ui/screens/not_available_screen.h"
+#include "ui/screens/pos_orders_screen/orders_view.h"
 #include "ui/screens/pos_screen.h"
 #include "ui/screens/printer_settings_screen.h"
 #include "ui/screens/receipt_designer_screen.h"
@@ -130,7 +131,7 @@ TEST_F(ShellPagesTest, EveryEntryOpensItsOwnScreenAndKeepsItWhileSelected)
     const std::pair<const char*, std::function<bool(QWidget*)>> pages[] = {
         {"Home", isA<HomeScreen>()},
         {"Register", gated<PosScreen>()},
-        {"Orders", isA<NotAvailableScreen>()},    // until the orders page is in the build
+        {"Orders", isA<OrdersView>()},
         {"Products", isA<NotAvailableScreen>()},  // until the catalog is in the build
         {"Categories", isA<CategoriesScreen>()},
         {"Menus", genericList("menus")},
