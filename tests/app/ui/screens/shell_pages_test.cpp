@@ -189,7 +189,7 @@ TEST_F(ShellPagesTest, EveryEntryOpensItsOwnScreenAndKeepsItWhileSelected)
         tapNav(name);
         EXPECT_EQ(shell->page(), page) << label;
     }
-    EXPECT_EQ(placeholders, (QStringList{"Orders", "Products"}));
+    EXPECT_EQ(placeholders, (QStringList{"Products"}));
 }
 
 TEST_F(ShellPagesTest, ARoleSeesExactlyTheEntriesAndHomeTilesItsKeysAllow)
