@@ -17,6 +17,8 @@ constexpr int kPadding = 8;
 constexpr int kDot = 6;
 constexpr int kGap = 5;
 constexpr int kHeight = 22;
+// Room for the rounding between measuring a text and eliding it.
+constexpr int kSlack = 4;
 
 }  // namespace
 
@@ -47,7 +49,7 @@ QSize OrderBadge::sizeHint() const
 {
     if (text_.isEmpty())
         return {0, 0};
-    return {kPadding * 2 + kDot + kGap + fontMetrics().horizontalAdvance(text_), kHeight};
+    return {kPadding * 2 + kDot + kGap + fontMetrics().horizontalAdvance(text_) + kSlack, kHeight};
 }
 
 QSize OrderBadge::minimumSizeHint() const

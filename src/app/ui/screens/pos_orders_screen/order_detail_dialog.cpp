@@ -210,11 +210,11 @@ OrderDetailDialog::OrderDetailDialog(state::Container& container, Json orderId, 
 
 QSize OrderDetailDialog::sizeHint() const
 {
-    // As tall as the header, the body's whole content and the footer, up to the cap.
+    // As tall as the header, the body's whole content and the footer (520 at least), up to the cap.
     const int header = header_ ? header_->sizeHint().height() : 0;
     const int footer = footer_ ? footer_->sizeHint().height() : 0;
     const int body = scroll_ && scroll_->widget() ? scroll_->widget()->sizeHint().height() : 0;
-    return {kMaxWidth, std::min(kMaxHeight, std::max(header + body + footer + 2, 360))};
+    return {kMaxWidth, std::min(kMaxHeight, std::max(header + body + footer + 2, 520))};
 }
 
 QWidget* OrderDetailDialog::bodyWidget() const
