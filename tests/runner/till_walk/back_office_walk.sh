@@ -103,8 +103,9 @@ page_shown() {
   case $1 in
     Home) wait_for pixel_is 410 280 "$ink" ;;                  # the register's tile
     Register) wait_for pixel_is 470 187 "$white" ;;            # the product search
+    Orders) wait_for pixel_is 288 136 "$ink" ;;                # the tab "Active", chosen
     # Still the page of what this build does not have yet: its tools icon.
-    Orders | Products) wait_for inked 900 1160 60 50 ;;
+    Products) wait_for inked 900 1160 60 50 ;;
     Categories) wait_for pixel_is 1440 120 "$ink" ;;           # "Add category"
     Suppliers) wait_for pixel_is 276 192 "$nav_blue" ;;        # the first supplier's icon
     Expenses) wait_for pixel_is 275 173 "$dark" ;;             # the filter "All", chosen
@@ -125,7 +126,12 @@ page_shown() {
 open_one() {
   local label=$1 shot=$2
   case $label in
-    Home | Register | Orders | Products | Dashboard | Customer_display | About | Conflicts) return 0 ;;
+    Home | Register | Products | Dashboard | Customer_display | About | Conflicts) return 0 ;;
+    Orders)
+      click 474 113                                            # the tab "Completed"
+      wait_for pixel_is 484 136 "$ink" || fail "the tab was not chosen"
+      sleep 0.5
+      shoot "${shot}_completed" ;;
     Printer_setup)
       click 1488 202                                           # the first printer's pencil
       wait_for covered || fail "the printer editor did not open"

@@ -22,11 +22,14 @@
 #include "data/sync/auth_token.h"
 #include "ui/cart/cart_controller.h"
 #include "ui/pos/icon_tile.h"
-#include "ui/pos/pos_orders_page.h"
 #include "ui/pos/pos_shortcuts.h"
 #include "ui/pos/pos_table_picker.h"
 #include "ui/pos/pos_tables_page.h"
 #include "ui/screens/customer_picker_dialog.h"
+#include "ui/screens/pos_orders_screen/order_card.h"
+#include "ui/screens/pos_orders_screen/orders_view.h"
+#include "ui/screens/pos_orders_screen/pos_orders_screen.h"
+#include "ui/screens/pos_orders_screen/server_orders_tab.h"
 #include "ui/widgets/confirm_dialog.h"
 
 using namespace tillora;
@@ -345,10 +348,11 @@ TEST_F(PosActionsTest, TheTablesAndOrdersPagesOpenOverTheRegister)
     cloud::order_state::addOrder(cloud.state(), {{"reference_no", "ORD-7001"},
                                                  {"products", Json::array({{{"product_id", 3}, {"name", "Water"}, {"qty", 1}, {"unit_price", 1.0}}})}});
     tap(totals()->quickActions()[1]);
-    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<PosOrdersPage*>(top()) != nullptr; }));
-    auto* orders = qobject_cast<PosOrdersPage*>(top());
-    ASSERT_TRUE(test::waitUntil([&] { return !orders->rowTexts().isEmpty(); }));
-    EXPECT_TRUE(orders->rowTexts()[0].startsWith(QStringLiteral("ORD-7001 | "))) << orders->rowTexts()[0].toStdString();
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<PosOrdersScreen*>(top()) != nullptr; }));
+    auto* orders = qobject_cast<PosOrdersScreen*>(top());
+    ServerOrdersTab* active = orders->view()->serverTab(OrdersView::Tab::active);
+    ASSERT_TRUE(test::waitUntil([&] { return !active->cards().empty(); }));
+    EXPECT_EQ(active->cards()[0]->order()["reference_no"], "ORD-7001");
     tap(orders->backButton());
     ASSERT_TRUE(test::waitUntil([&] { return top() == nullptr; }));
     tap(totals()->quickActions()[0]);

@@ -1,8 +1,6 @@
 #include "ui/screens/pos_orders_screen/order_payment.h"
 
-#include "data/pos/pos_api.h"
-#include "data/pos/pos_controller.h"
-#include "ui/receipt/print_receipt.h"
+#include "ui/pos/pos_actions.h"
 #include "ui/screens/pos_orders_screen/pay_dialog.h"
 #include "ui/screens/pos_orders_screen/register_settled.h"
 
@@ -10,22 +8,16 @@ namespace tillora {
 
 namespace {
 
-// The tender on the order, then its receipt once when the switch was on
-// (a receipt that does not print is the printing layer's to tell).
+// The register's payment path, once the register's state is there (the
+// shell's orders page may be the first to need it).
 QCoro::Task<> payAndPrint(state::WeakContainer container, QString orderId, PaymentResult result)
 {
     QCoro::Task<> settling = registerSettled(container);
     co_await std::move(settling);
     if (!container)
         co_return;
-    auto controller = container->notifier(posControllerProvider);
-    QCoro::Task<> paying = controller->payOrder(apiIdOf(Json(orderId.toStdString())), result.cashGiven, result.change,
-                                                result.mode, result.payments, result.withPrint);
+    QCoro::Task<> paying = PosActions(*container, nullptr).payAndPrint(std::move(orderId), std::move(result));
     co_await std::move(paying);
-    if (!container || !result.withPrint)
-        co_return;
-    QCoro::Task<> printing = printReceiptOnce(container, Json(orderId.toStdString()));
-    co_await std::move(printing);
 }
 
 }  // namespace
