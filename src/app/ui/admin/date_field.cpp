@@ -1,5 +1,7 @@
 #include "ui/admin/date_field.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -16,8 +18,24 @@
 
 namespace tillora {
 
-DateField::DateField(const QString& name, std::optional<QDate> date, OnChange onChange, QWidget* parent)
-    : QWidget(parent), date_(date), onChange_(std::move(onChange)), caption_(new QLabel), button_(new QPushButton)
+QDate DateRange::clamp(const QDate& day) const
+{
+    return std::clamp(day, first, last);
+}
+
+DateRange backOfficeDates()
+{
+    return {QDate(2000, 1, 1), QDate(2100, 1, 1)};
+}
+
+DateField::DateField(const QString& name, std::optional<QDate> date, OnChange onChange, DateRange range,
+                     QWidget* parent)
+    : QWidget(parent),
+      date_(date),
+      onChange_(std::move(onChange)),
+      range_(range),
+      caption_(new QLabel),
+      button_(new QPushButton)
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -37,18 +55,6 @@ DateField::DateField(const QString& name, std::optional<QDate> date, OnChange on
     layout->addWidget(button_);
     connect(button_, &QPushButton::clicked, this, &DateField::pick);
     showDate();
-}
-
-const QDate& DateField::firstDate()
-{
-    static const QDate first(2000, 1, 1);
-    return first;
-}
-
-const QDate& DateField::lastDate()
-{
-    static const QDate last(2100, 1, 1);
-    return last;
 }
 
 void DateField::setCaption(const QString& caption)
@@ -73,8 +79,8 @@ void DateField::pick()
 QCoro::Task<> DateField::runPick(QPointer<DateField> self)
 {
     self->picking_ = true;
-    const QDate initial = self->date_.value_or(Clock::current().now().date());
-    QCoro::Task<std::optional<QDate>> asking = showDatePicker(self, initial, firstDate(), lastDate());
+    const QDate initial = self->range_.clamp(self->date_.value_or(Clock::current().now().date()));
+    QCoro::Task<std::optional<QDate>> asking = showDatePicker(self, initial, self->range_.first, self->range_.last);
     const std::optional<QDate> picked = co_await std::move(asking);
     if (!self)
         co_return;

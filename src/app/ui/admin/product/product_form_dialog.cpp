@@ -23,7 +23,7 @@
 #include "data/remote/api_exception.h"
 #include "data/repositories/cloud_values.h"
 #include "data/sync/sync_controller.h"
-#include "ui/admin/product/product_date_field.h"
+#include "ui/admin/date_field.h"
 #include "ui/admin/product/product_options_section.h"
 #include "ui/admin/product/product_recipe_section.h"
 #include "ui/app_keys.h"
@@ -46,6 +46,12 @@ namespace {
 
 // The body is wide from this available width on.
 constexpr int kWideFrom = 640;
+
+// The days the product's date pickers offer.
+DateRange productDates()
+{
+    return {QDate(2020, 1, 1), QDate(2100, 1, 1)};
+}
 
 // A failure as the banner shows it: its text form without "ApiException".
 QString failureText(const std::exception& error)
@@ -537,10 +543,10 @@ QWidget* ProductFormDialog::buildPricing()
         form_.specialPriceType = id.isEmpty() ? QStringLiteral("fixed") : id;
     });
     auto* typeBlock = new FieldBlock(type);
-    auto* start = new ProductDateField(QStringLiteral("product_special_price_start"), form_.specialPriceStart,
-                                       [this](QDate day) { form_.specialPriceStart = day; });
-    auto* end = new ProductDateField(QStringLiteral("product_special_price_end"), form_.specialPriceEnd,
-                                     [this](QDate day) { form_.specialPriceEnd = day; });
+    auto* start = new DateField(QStringLiteral("product_special_price_start"), form_.specialPriceStart,
+                                [this](QDate day) { form_.specialPriceStart = day; }, productDates());
+    auto* end = new DateField(QStringLiteral("product_special_price_end"), form_.specialPriceEnd,
+                              [this](QDate day) { form_.specialPriceEnd = day; }, productDates());
     auto* three = new ResponsivePair({typeBlock, start, end}, wide_);
     pairs_.push_back(three);
     column->addWidget(three);
@@ -554,21 +560,21 @@ QWidget* ProductFormDialog::buildPricing()
             priceBlock_->setMessage(l10n.t(priceErrorKey_));
         specialBlock->caption()->setText(l10n.t(QStringLiteral("special_price")));
         typeBlock->caption()->setText(l10n.t(QStringLiteral("special_price_type")));
-        start->caption()->setText(l10n.t(QStringLiteral("special_price_start")));
-        end->caption()->setText(l10n.t(QStringLiteral("special_price_end")));
+        start->setCaption(l10n.t(QStringLiteral("special_price_start")));
+        end->setCaption(l10n.t(QStringLiteral("special_price_end")));
     });
     return box;
 }
 
 QWidget* ProductFormDialog::buildAdditional()
 {
-    auto* from = new ProductDateField(QStringLiteral("product_new_from"), form_.newFrom,
-                                      [this](QDate day) { form_.newFrom = day; });
-    auto* to = new ProductDateField(QStringLiteral("product_new_to"), form_.newTo,
-                                    [this](QDate day) { form_.newTo = day; });
+    auto* from = new DateField(QStringLiteral("product_new_from"), form_.newFrom,
+                               [this](QDate day) { form_.newFrom = day; }, productDates());
+    auto* to = new DateField(QStringLiteral("product_new_to"), form_.newTo, [this](QDate day) { form_.newTo = day; },
+                             productDates());
     texts_.bind([from, to](const AppLocalizations& l10n) {
-        from->caption()->setText(l10n.t(QStringLiteral("new_from")));
-        to->caption()->setText(l10n.t(QStringLiteral("new_to")));
+        from->setCaption(l10n.t(QStringLiteral("new_from")));
+        to->setCaption(l10n.t(QStringLiteral("new_to")));
     });
     return pair(from, to);
 }

@@ -27,7 +27,6 @@ namespace tillora {
 
 class CloudImageView;
 class FieldBlock;
-class ProductDateField;
 class ProductOptionsSection;
 class ProductRecipeSection;
 class ProgressRing;

@@ -29,7 +29,7 @@
 #include "support/json_fixture.h"
 #include "support/scripted_file_dialogs.h"
 #include "support/test_source.h"
-#include "ui/admin/product/product_date_field.h"
+#include "ui/widgets/date_picker_dialog.h"
 #include "ui/widgets/cloud_image_view.h"
 #include "ui/widgets/unsaved_changes_dialog.h"
 
@@ -150,13 +150,13 @@ protected:
     void pickDay(QWidget* dialog, const QString& name, QDate day)
     {
         QTest::mouseClick(find<QWidget>(dialog, name), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return host->findChild<ProductDatePicker*>(); }));
-        auto* picker = host->findChild<ProductDatePicker*>();
+        ASSERT_TRUE(waitUntil([&] { return host->findChild<DatePickerDialog*>(); }));
+        auto* picker = host->findChild<DatePickerDialog*>();
         EXPECT_EQ(picker->calendar()->minimumDate(), QDate(2020, 1, 1));
         EXPECT_EQ(picker->calendar()->maximumDate(), QDate(2100, 1, 1));
         picker->calendar()->setSelectedDate(day);
         QTest::mouseClick(picker->okButton(), Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return !host->findChild<ProductDatePicker*>(); }));
+        ASSERT_TRUE(waitUntil([&] { return !host->findChild<DatePickerDialog*>(); }));
     }
     UnsavedChangesDialog* question()
     {
@@ -208,9 +208,9 @@ TEST_F(ProductFormDialogTest, ANewProductIsCreatedWithEverythingTheManagerFilled
     type(dialog, QStringLiteral("product_special_price"), QStringLiteral("2.9"));
     choose(find<QComboBox>(dialog, QStringLiteral("product_special_price_type")), 1);
     pickDay(dialog, QStringLiteral("product_special_price_start"), QDate(2026, 1, 10));
-    EXPECT_EQ(find<ProductDateField>(dialog, QStringLiteral("product_special_price_start"))->shownText(),
+    EXPECT_EQ(find<QPushButton>(dialog, QStringLiteral("product_special_price_start"))->text(),
               QStringLiteral("2026-01-10"));
-    EXPECT_EQ(find<ProductDateField>(dialog, QStringLiteral("product_special_price_end"))->shownText(),
+    EXPECT_EQ(find<QPushButton>(dialog, QStringLiteral("product_special_price_end"))->text(),
               QStringLiteral("—"));
 
     // An option: choosing a type with values brings its first line at once.
@@ -270,9 +270,9 @@ TEST_F(ProductFormDialogTest, AnEditKeepsWhatItWasNotToldToChange)
                   QStringLiteral("menu_id")),
               QStringLiteral("2"));
     EXPECT_TRUE(find<QWidget>(dialog, QStringLiteral("product_categories_3")));
-    EXPECT_EQ(find<ProductDateField>(dialog, QStringLiteral("product_special_price_start"))->shownText(),
+    EXPECT_EQ(find<QPushButton>(dialog, QStringLiteral("product_special_price_start"))->text(),
               QStringLiteral("2026-02-01"));
-    EXPECT_EQ(find<ProductDateField>(dialog, QStringLiteral("product_new_from"))->shownText(), QStringLiteral("2026-01-01"));
+    EXPECT_EQ(find<QPushButton>(dialog, QStringLiteral("product_new_from"))->text(), QStringLiteral("2026-01-01"));
     // Its stored photo shows, and cannot be "removed" from here.
     auto* photo = find<CloudImageView>(dialog, QStringLiteral("product_photo"));
     ASSERT_TRUE(waitUntil([&] { return photo->state() != CloudImageView::State::loading; }));
