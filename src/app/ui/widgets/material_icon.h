@@ -103,6 +103,7 @@ inline constexpr char16_t moreVert = 0xe5d4;
 inline constexpr char16_t newReleases = 0xe031;
 inline constexpr char16_t notes = 0xe26c;
 inline constexpr char16_t openInNew = 0xe89e;
+inline constexpr char16_t pauseCircle = 0xe1a2;
 inline constexpr char16_t payments = 0xef63;
 inline constexpr char16_t people = 0xe7fb;
 inline constexpr char16_t percent = 0xeb58;

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,16 +18,16 @@
 #include "data/user_permissions.h"
 #include "http/url_path.h"
 #include "ui/admin/categories/category_grid.h"
-#include "ui/admin/categories/category_menu.h"
 #include "ui/admin/confirm_destroy.h"
 #include "ui/admin/list_failure_text.h"
+#include "ui/admin/list_header.h"
+#include "ui/admin/list_message.h"
 #include "ui/admin/resource_catalogue.h"
 #include "ui/admin/resource_form_screen.h"
+#include "ui/admin/row_menu.h"
 #include "ui/app_keys.h"
 #include "ui/localization.h"
 #include "ui/overlay/overlay_host.h"
-#include "ui/theme_colors.h"
-#include "ui/tillora_type.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/material_icon.h"
@@ -45,86 +44,24 @@ const QString kCategories = QStringLiteral("categories");
 CategoriesScreen::CategoriesScreen(state::Container& container, QWidget* parent)
     : QWidget(parent),
       container_(container),
-      title_(new QLabel),
-      count_(new QLabel),
-      subtitle_(new QLabel),
-      add_(new QPushButton),
-      search_(new QLineEdit),
-      clear_(nullptr),
+      header_(new ListHeader(kCategories)),
       body_view_(new QStackedWidget),
       grid_(new CategoryGridView),
-      messageIcon_(new QLabel),
-      messageTitle_(new QLabel),
-      messageText_(new QLabel),
-      messageAction_(new QPushButton)
+      message_(new ListMessage(QStringLiteral("categories_message")))
 {
     setObjectName(QStringLiteral("categories_screen"));
     setProperty("tilloraRole", QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
 
-    // The header, white with a rule below.
-    auto* header = new QWidget;
-    header->setObjectName(QStringLiteral("categories_header"));
-    header->setProperty("tilloraRole", QStringLiteral("listArea"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    auto* headerLayout = new QVBoxLayout(header);
-    headerLayout->setContentsMargins(20, 16, 20, 12);
-    headerLayout->setSpacing(4);
-    auto* titleRow = new QHBoxLayout;
-    titleRow->setSpacing(10);
-    title_->setObjectName(QStringLiteral("categories_title"));
-    TilloraType::text({.color = colors::color(colors::ink), .size = 22, .weight = 600}).applyTo(title_);
-    count_->setObjectName(QStringLiteral("categories_count"));
-    count_->setStyleSheet(QStringLiteral("background: %1; color: %2; border-radius: 11px; padding: 2px 10px;")
-                              .arg(colors::color(colors::primaryContainer).name(),
-                                   colors::color(colors::onPrimaryContainer).name()));
-    TilloraType::text({.size = 12, .weight = 600}).applyTo(count_);
-    count_->hide();
-    add_->setObjectName(QStringLiteral("categories_add"));
-    add_->setIcon(glyphIcon(glyphs::add, colors::color(colors::white)));
-    add_->setIconSize(QSize(20, 20));
-    add_->setCursor(Qt::PointingHandCursor);
-    add_->hide();
-    connect(add_, &QPushButton::clicked, this, [this] {
+    header_->addButton()->hide();
+    connect(header_->addButton(), &QPushButton::clicked, this, [this] {
         edit(std::nullopt);
     });
-    titleRow->addWidget(title_);
-    titleRow->addWidget(count_, 0, Qt::AlignVCenter);
-    titleRow->addStretch(1);
-    titleRow->addWidget(add_, 0, Qt::AlignVCenter);
-    subtitle_->setObjectName(QStringLiteral("categories_subtitle"));
-    TilloraType::text({.color = colors::color(colors::muted), .size = 14}).applyTo(subtitle_);
-    search_->setObjectName(QStringLiteral("categories_search"));
-    search_->addAction(glyphIcon(glyphs::search, colors::color(colors::muted)), QLineEdit::LeadingPosition);
-    clear_ = search_->addAction(glyphIcon(glyphs::close, colors::color(colors::muted)), QLineEdit::TrailingPosition);
-    clear_->setObjectName(QStringLiteral("categories_clear"));
-    clear_->setVisible(false);
-    connect(clear_, &QAction::triggered, this, &CategoriesScreen::clearQuery);
-    connect(search_, &QLineEdit::textEdited, this, &CategoriesScreen::onQueryChanged);
-    headerLayout->addLayout(titleRow);
-    headerLayout->addWidget(subtitle_);
-    headerLayout->addSpacing(8);
-    headerLayout->addWidget(search_);
+    connect(header_->clearAction(), &QAction::triggered, this, &CategoriesScreen::clearQuery);
+    connect(header_->search(), &QLineEdit::textEdited, this, &CategoriesScreen::onQueryChanged);
 
     // The centred message: failure, nothing found, nothing yet.
-    auto* message = new QWidget;
-    message->setObjectName(QStringLiteral("categories_message"));
-    auto* messageLayout = new QVBoxLayout(message);
-    messageLayout->setContentsMargins(24, 24, 24, 24);
-    messageLayout->setSpacing(10);
-    messageIcon_->setAlignment(Qt::AlignCenter);
-    messageTitle_->setObjectName(QStringLiteral("categories_message_title"));
-    messageTitle_->setAlignment(Qt::AlignCenter);
-    messageTitle_->setWordWrap(true);
-    TilloraType::text({.color = colors::color(colors::ink), .size = 17, .weight = 600}).applyTo(messageTitle_);
-    messageText_->setObjectName(QStringLiteral("categories_message_text"));
-    messageText_->setAlignment(Qt::AlignCenter);
-    messageText_->setWordWrap(true);
-    TilloraType::text({.color = colors::color(colors::muted), .size = 14}).applyTo(messageText_);
-    messageAction_->setObjectName(QStringLiteral("categories_message_action"));
-    messageAction_->setIconSize(QSize(20, 20));
-    messageAction_->setCursor(Qt::PointingHandCursor);
-    connect(messageAction_, &QPushButton::clicked, this, [this] {
+    connect(message_->action(), &QPushButton::clicked, this, [this] {
         if (body_ == Body::failed)
             container_.invalidate(_categoryTree);
         else if (!query_.trimmed().isEmpty())
@@ -132,16 +69,9 @@ CategoriesScreen::CategoriesScreen(state::Container& container, QWidget* parent)
         else
             edit(std::nullopt);
     });
-    messageLayout->addStretch(1);
-    messageLayout->addWidget(messageIcon_, 0, Qt::AlignHCenter);
-    messageLayout->addWidget(messageTitle_);
-    messageLayout->addWidget(messageText_);
-    messageLayout->addSpacing(6);
-    messageLayout->addWidget(messageAction_, 0, Qt::AlignHCenter);
-    messageLayout->addStretch(2);
 
     body_view_->addWidget(grid_);
-    body_view_->addWidget(message);
+    body_view_->addWidget(message_);
     connect(grid_->cardDelegate(), &CategoryCardDelegate::tapped, this, &CategoriesScreen::tapCard);
     connect(grid_->cardDelegate(), &CategoryCardDelegate::menuRequested, this,
             [this](int row, QRect) { openMenu(row); });
@@ -149,7 +79,7 @@ CategoriesScreen::CategoriesScreen(state::Container& container, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(header);
+    layout->addWidget(header_);
     layout->addWidget(makeDivider());
     layout->addWidget(body_view_, 1);
 
@@ -165,17 +95,27 @@ CategoriesScreen::CategoriesScreen(state::Container& container, QWidget* parent)
 
 CategoriesScreen::~CategoriesScreen() = default;
 
+QLineEdit* CategoriesScreen::searchField() const
+{
+    return header_->search();
+}
+
+QPushButton* CategoriesScreen::addButton() const
+{
+    return header_->addButton();
+}
+
 void CategoriesScreen::onQueryChanged(const QString& text)
 {
     query_ = text;
-    clear_->setVisible(!query_.isEmpty());
+    header_->clearAction()->setVisible(!query_.isEmpty());
     if (body_ == Body::cards || body_ == Body::empty)
         showCards();
 }
 
 void CategoriesScreen::clearQuery()
 {
-    search_->clear();
+    header_->search()->clear();
     onQueryChanged(QString());
 }
 
@@ -195,7 +135,7 @@ void CategoriesScreen::showTree()
     } else {
         body_ = Body::loading;
         built_.reset();
-        count_->hide();
+        header_->count()->hide();
         grid_->cards()->setPlaceholders(kPlaceholderTiles);
         body_view_->setCurrentIndex(0);
     }
@@ -213,8 +153,8 @@ void CategoriesScreen::showCards()
     const AppLocalizations l10n = l10nOf(this);
     shown_ = _apply(cards_, query_);
     grid_->cards()->setCards(shown_);
-    count_->setText(QString::number(shown_.size()) + u' ' + l10n.t(kCategories));
-    count_->show();
+    header_->count()->setText(QString::number(shown_.size()) + u' ' + l10n.t(kCategories));
+    header_->count()->show();
     if (!shown_.empty()) {
         body_ = Body::cards;
         body_view_->setCurrentIndex(0);
@@ -223,24 +163,16 @@ void CategoriesScreen::showCards()
     body_ = Body::empty;
     body_view_->setCurrentIndex(1);
     const bool searching = !query_.trimmed().isEmpty();
-    messageIcon_->setPixmap(glyphIcon(searching ? glyphs::searchOff : glyphs::category, colors::color(colors::muted))
-                                .pixmap(52, 52));
-    messageTitle_->setText(l10n.t(searching ? QStringLiteral("No categories found")
-                                            : QStringLiteral("No categories yet")));
-    messageText_->setText(l10n.t(searching ? QStringLiteral("Try a different name")
-                                           : QStringLiteral("Start by adding your first category")));
     if (searching) {
-        messageAction_->setText(l10n.t(QStringLiteral("Clear")));
-        messageAction_->setProperty("variant", QStringLiteral("text"));
-        messageAction_->setIcon(glyphIcon(glyphs::close, colors::color(colors::primary)));
+        message_->showMessage(glyphs::searchOff, l10n.t(QStringLiteral("No categories found")),
+                              l10n.t(QStringLiteral("Try a different name")));
+        message_->setAction(l10n.t(QStringLiteral("Clear")), glyphs::close, false);
     } else {
-        messageAction_->setText(l10n.t(QStringLiteral("Add category")));
-        messageAction_->setProperty("variant", QVariant());
-        messageAction_->setIcon(glyphIcon(glyphs::add, colors::color(colors::white)));
+        message_->showMessage(glyphs::category, l10n.t(QStringLiteral("No categories yet")),
+                              l10n.t(QStringLiteral("Start by adding your first category")));
+        message_->setAction(l10n.t(QStringLiteral("Add category")), glyphs::add, true);
     }
-    messageAction_->setVisible(searching || mayCreate_);
-    messageAction_->style()->unpolish(messageAction_);
-    messageAction_->style()->polish(messageAction_);
+    message_->action()->setVisible(searching || mayCreate_);
 }
 
 void CategoriesScreen::showFailure()
@@ -249,17 +181,11 @@ void CategoriesScreen::showFailure()
     shown_.clear();
     grid_->cards()->setCards({});
     const AppLocalizations l10n = l10nOf(this);
-    count_->hide();
+    header_->count()->hide();
     body_view_->setCurrentIndex(1);
-    messageIcon_->setPixmap(glyphIcon(glyphs::cloudOff, colors::color(colors::muted)).pixmap(52, 52));
-    messageTitle_->setText(l10n.t(QStringLiteral("Could not load categories")));
-    messageText_->setText(l10n.t(listFailureText(failure_)));
-    messageAction_->setText(l10n.t(QStringLiteral("Retry")));
-    messageAction_->setProperty("variant", QVariant());
-    messageAction_->setIcon(glyphIcon(glyphs::refresh, colors::color(colors::white)));
-    messageAction_->setVisible(true);
-    messageAction_->style()->unpolish(messageAction_);
-    messageAction_->style()->polish(messageAction_);
+    message_->showMessage(glyphs::cloudOff, l10n.t(QStringLiteral("Could not load categories")),
+                          l10n.t(listFailureText(failure_)));
+    message_->setAction(l10n.t(QStringLiteral("Retry")), glyphs::refresh, true);
 }
 
 void CategoriesScreen::showPermissions()
@@ -268,7 +194,7 @@ void CategoriesScreen::showPermissions()
     mayCreate_ = allowed(rights, kCategories, QStringLiteral("create"));
     mayEdit_ = allowed(rights, kCategories, QStringLiteral("edit"));
     mayDestroy_ = allowed(rights, kCategories, QStringLiteral("destroy"));
-    add_->setVisible(mayCreate_);
+    header_->addButton()->setVisible(mayCreate_);
     grid_->cardDelegate()->setHasMenu(mayEdit_ || mayDestroy_);
     grid_->setCursor(mayEdit_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
     grid_->viewport()->update();
@@ -307,12 +233,12 @@ void CategoriesScreen::openMenu(int row)
     if (!card || !(mayEdit_ || mayDestroy_))
         return;
     const Category chosen = *card;
-    auto* menu = new CategoryMenu(mayEdit_, mayDestroy_, this);
-    connect(menu, &CategoryMenu::editChosen, this, [this, row = chosen.row] {
+    auto* menu = new RowMenu(QStringLiteral("category_menu"), mayEdit_, mayDestroy_, this);
+    connect(menu, &RowMenu::editChosen, this, [this, row = chosen.row] {
         if (mayEdit_)
             edit(row);
     });
-    connect(menu, &CategoryMenu::deleteChosen, this, [this, chosen] {
+    connect(menu, &RowMenu::deleteChosen, this, [this, chosen] {
         if (mayDestroy_)
             runDetached(_confirmDelete(this, container_.weak(), chosen), QStringLiteral("categories:delete"));
     });
@@ -337,12 +263,12 @@ void CategoriesScreen::changeEvent(QEvent* event)
 void CategoriesScreen::retranslate()
 {
     const AppLocalizations l10n = l10nOf(this);
-    title_->setText(l10n.t(QStringLiteral("Categories")));
-    subtitle_->setText(l10n.t(QStringLiteral("Manage the categories on your menu")));
-    add_->setText(l10n.t(QStringLiteral("Add category")));
-    search_->setPlaceholderText(l10n.t(QStringLiteral("Search categories...")));
-    clear_->setToolTip(l10n.t(QStringLiteral("Clear")));
-    clear_->setText(l10n.t(QStringLiteral("Clear")));
+    header_->title()->setText(l10n.t(QStringLiteral("Categories")));
+    header_->subtitle()->setText(l10n.t(QStringLiteral("Manage the categories on your menu")));
+    header_->addButton()->setText(l10n.t(QStringLiteral("Add category")));
+    header_->search()->setPlaceholderText(l10n.t(QStringLiteral("Search categories...")));
+    header_->clearAction()->setToolTip(l10n.t(QStringLiteral("Clear")));
+    header_->clearAction()->setText(l10n.t(QStringLiteral("Clear")));
 }
 
 QCoro::Task<> _openEditor(QPointer<QWidget> context, state::WeakContainer container, std::optional<Json> category)

@@ -10,7 +10,6 @@
 #include "data/admin/category_tree.h"
 #include "state/state.h"
 
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
@@ -18,6 +17,8 @@ class QStackedWidget;
 namespace tillora {
 
 class CategoryGridView;
+class ListHeader;
+class ListMessage;
 
 // The menu's categories as a grid of cards, each with its name, its English
 // name where the language is another, its parent and how many subcategories
@@ -40,8 +41,8 @@ public:
     // The cards the search leaves, in the list's order.
     const std::vector<const Category*>& shownCards() const { return shown_; }
 
-    QLineEdit* searchField() const { return search_; }
-    QPushButton* addButton() const { return add_; }
+    QLineEdit* searchField() const;
+    QPushButton* addButton() const;
     CategoryGridView* grid() const { return grid_; }
     // What a tap and the menu do for the card in place `row` of the grid.
     void tapCard(int row);
@@ -78,18 +79,10 @@ private:
     std::vector<const Category*> shown_;
     std::exception_ptr failure_;
 
-    QLabel* title_;
-    QLabel* count_;
-    QLabel* subtitle_;
-    QPushButton* add_;
-    QLineEdit* search_;
-    QAction* clear_;
+    ListHeader* header_;
     QStackedWidget* body_view_;
     CategoryGridView* grid_;
-    QLabel* messageIcon_;
-    QLabel* messageTitle_;
-    QLabel* messageText_;
-    QPushButton* messageAction_;
+    ListMessage* message_;
 };
 
 // Opens the category form for `category` (fetched again with every

@@ -7,7 +7,6 @@
 #include <QFontInfo>
 #include <QHelpEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -17,6 +16,7 @@
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/painted_text.h"
 
 namespace tillora {
 
@@ -32,35 +32,6 @@ constexpr int kPlaceholderRadius = 12;
 QFont textFont(const QFont& inherited, double size, int weight)
 {
     return TilloraType::text({.size = size, .weight = weight}).font(inherited);
-}
-
-QFont glyphFont(double size)
-{
-    QFont font(iconFontFamily());
-    font.setPixelSize(std::max(1, int(std::lround(size))));
-    return font;
-}
-
-void drawGlyph(QPainter* painter, const QRect& box, char16_t glyph, double size, QRgb color)
-{
-    painter->setFont(glyphFont(size));
-    painter->setPen(QColor::fromRgba(color));
-    painter->drawText(box, Qt::AlignCenter, QString(QChar(glyph)));
-}
-
-// Text in `box`, one line, cut with an ellipsis, at the start edge of the
-// layout direction; `textDirection` sets how the text itself runs.
-void drawLine(QPainter* painter, const QRect& box, const QString& text, const QFont& font, QRgb color,
-              Qt::LayoutDirection layout, Qt::LayoutDirection textDirection)
-{
-    painter->setFont(font);
-    painter->setPen(QColor::fromRgba(color));
-    const QString shown = QFontMetrics(font).elidedText(text, Qt::ElideRight, box.width());
-    QTextOption option((layout == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute
-                       | Qt::AlignVCenter);
-    option.setTextDirection(textDirection);
-    option.setWrapMode(QTextOption::NoWrap);
-    painter->drawText(box, shown, option);
 }
 
 }  // namespace
@@ -197,14 +168,14 @@ void CategoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->setPen(Qt::NoPen);
     painter->setBrush(QColor::fromRgba(colors::primaryContainer));
     painter->drawRoundedRect(at.icon, 8, 8);
-    drawGlyph(painter, at.icon, glyphs::category, 20 * s, colors::primary);
+    paintGlyph(painter, at.icon, glyphs::category, 20 * s, colors::primary);
     if (hasMenu_)
-        drawGlyph(painter, at.menu, glyphs::moreVert, 22 * s, colors::muted);
+        paintGlyph(painter, at.menu, glyphs::moreVert, 22 * s, colors::muted);
 
     const QFont base = option.font;
-    drawLine(painter, at.name, card->displayName, textFont(base, 15 * s, 600), colors::ink, direction, direction);
+    paintLine(painter, at.name, card->displayName, textFont(base, 15 * s, 600), colors::ink, direction, direction);
     if (card->englishName)
-        drawLine(painter, at.english, *card->englishName, textFont(base, 13 * s, 400), colors::muted, direction,
+        paintLine(painter, at.english, *card->englishName, textFont(base, 13 * s, 400), colors::muted, direction,
                  Qt::LeftToRight);
 
     // The facts.
@@ -213,8 +184,8 @@ void CategoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         const QRect icon = QStyle::visualRect(direction, at.parent,
                                               QRect(at.parent.left(), at.parent.top(), glyph, at.parent.height()));
         const QRect text = QStyle::visualRect(direction, at.parent, at.parent.adjusted(glyph + 4, 0, 0, 0));
-        drawGlyph(painter, icon, glyphs::folder, 16 * s, colors::muted);
-        drawLine(painter, text, *card->parentName, textFont(base, 13 * s, 400), colors::muted, direction, direction);
+        paintGlyph(painter, icon, glyphs::folder, 16 * s, colors::muted);
+        paintLine(painter, text, *card->parentName, textFont(base, 13 * s, 400), colors::muted, direction, direction);
     }
     if (!at.count.isNull()) {
         painter->setPen(Qt::NoPen);
@@ -228,7 +199,7 @@ void CategoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
             icon = QStyle::visualRect(Qt::RightToLeft, at.count, icon);
             number = QStyle::visualRect(Qt::RightToLeft, at.count, number);
         }
-        drawGlyph(painter, icon, glyphs::accountTree, 14 * s, colors::onPrimaryContainer);
+        paintGlyph(painter, icon, glyphs::accountTree, 14 * s, colors::onPrimaryContainer);
         painter->setFont(textFont(base, 12 * s, 600));
         painter->setPen(QColor::fromRgba(colors::onPrimaryContainer));
         painter->drawText(number, Qt::AlignCenter, QString::number(card->childCount));
@@ -236,27 +207,15 @@ void CategoryCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     painter->restore();
 }
 
-bool CategoryCardDelegate::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                                       const QModelIndex& index)
+std::optional<TapMenuDelegate::HitAreas> CategoryCardDelegate::hitAreas(const QStyleOptionViewItem& option,
+                                                                        const QModelIndex& index) const
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        const auto* cards = qobject_cast<const CategoryGridModel*>(model);
-        const Category* card = cards ? cards->card(index.row()) : nullptr;
-        const Parts at = parts(QRect(option.rect.topLeft(), geometry_.cell), option.direction, card);
-        const QPoint where = mouse->position().toPoint();
-        if (card && mouse->button() == Qt::LeftButton && at.card.contains(where)) {
-            if (hasMenu_ && at.menu.contains(where))
-                emit menuRequested(index.row(), at.menu);
-            else
-                emit tapped(index.row());
-            return true;
-        }
-    }
-    // A double click is two taps already; it activates nothing more.
-    if (event->type() == QEvent::MouseButtonDblClick)
-        return true;
-    return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const auto* cards = qobject_cast<const CategoryGridModel*>(index.model());
+    const Category* card = cards ? cards->card(index.row()) : nullptr;
+    if (!card)
+        return std::nullopt;
+    const Parts at = parts(QRect(option.rect.topLeft(), geometry_.cell), option.direction, card);
+    return HitAreas{.card = at.card, .menu = hasMenu_ ? at.menu : QRect()};
 }
 
 bool CategoryCardDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,

@@ -4,9 +4,9 @@
 
 #include <QAbstractListModel>
 #include <QListView>
-#include <QStyledItemDelegate>
 
 #include "data/admin/category_tree.h"
+#include "ui/admin/tap_menu_delegate.h"
 
 namespace tillora {
 
@@ -46,10 +46,10 @@ private:
 
 // Paints one card: the icon square and the menu button on top, the name,
 // the English name, and the parent and subcategory facts at the bottom.
-class CategoryCardDelegate : public QStyledItemDelegate {
+class CategoryCardDelegate : public TapMenuDelegate {
     Q_OBJECT
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using TapMenuDelegate::TapMenuDelegate;
 
     void setGeometry(const CategoryGridGeometry& geometry) { geometry_ = geometry; }
     // The menu button stands on every card when either action is allowed.
@@ -64,15 +64,11 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override;
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 
-signals:
-    void tapped(int row);
-    // `button` is the menu button's rectangle in the view's viewport.
-    void menuRequested(int row, QRect button);
+protected:
+    std::optional<HitAreas> hitAreas(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
     CategoryGridGeometry geometry_;

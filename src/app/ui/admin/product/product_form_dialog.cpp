@@ -20,10 +20,10 @@
 #include "async/detached_task.h"
 #include "data/catalog/product_api.h"
 #include "data/file_dialogs_provider.h"
-#include "data/remote/api_exception.h"
 #include "data/repositories/cloud_values.h"
 #include "data/sync/sync_controller.h"
 #include "ui/admin/date_field.h"
+#include "ui/admin/failure_text.h"
 #include "ui/admin/product/product_options_section.h"
 #include "ui/admin/product/product_recipe_section.h"
 #include "ui/app_keys.h"
@@ -51,20 +51,6 @@ constexpr int kWideFrom = 640;
 DateRange productDates()
 {
     return {QDate(2020, 1, 1), QDate(2100, 1, 1)};
-}
-
-// A failure as the banner shows it: its text form without "ApiException".
-QString failureText(const std::exception& error)
-{
-    QString text;
-    if (const auto* api = dynamic_cast<const ApiException*>(&error))
-        text = api->toString();
-    else
-        text = QString::fromUtf8(error.what());
-    const auto at = text.indexOf(QStringLiteral("ApiException"));
-    if (at >= 0)
-        text.remove(at, int(QStringLiteral("ApiException").size()));
-    return text;
 }
 
 // At most three lines of the banner's text, the last cut with an ellipsis.

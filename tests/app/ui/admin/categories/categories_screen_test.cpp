@@ -14,7 +14,7 @@
 #include "cloud/cloud_reply.h"
 #include "data/admin/resource_page.h"
 #include "ui/admin/categories/category_grid.h"
-#include "ui/admin/categories/category_menu.h"
+#include "ui/admin/row_menu.h"
 #include "ui/admin/resource_form_screen.h"
 #include "ui/admin/translatable_field.h"
 #include "ui/admin/field_editor.h"
@@ -93,7 +93,7 @@ protected:
         QApplication::processEvents();
     }
     ResourceFormScreen* form() const { return qobject_cast<ResourceFormScreen*>(host->topPanel()); }
-    CategoryMenu* menu() const { return screen->findChild<CategoryMenu*>(); }
+    RowMenu* menu() const { return screen->findChild<RowMenu*>(); }
 
     QPointer<CategoriesScreen> screen;
 };

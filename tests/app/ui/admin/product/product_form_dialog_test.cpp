@@ -18,13 +18,13 @@
 
 #include "app/ui/admin/form_fixture.h"
 #include "async/detached_task.h"
-#include "async/manual_clock.h"
 #include "cloud/png_image.h"
 #include "cloud/sync_endpoints.h"
 #include "data/catalog/product_api.h"
 #include "data/file_dialogs_provider.h"
 #include "data/repositories/repository_providers.h"
 #include "data/sync/connectivity.h"
+#include "support/clock_first.h"
 #include "support/fake_link_state.h"
 #include "support/json_fixture.h"
 #include "support/scripted_file_dialogs.h"
@@ -40,15 +40,7 @@ using cloud::CloudReply;
 using test::runTask;
 using test::waitUntil;
 
-// The clock comes first so that it outlives the stand-in's connections; the
-// work a sync pass leaves running (the offline caches, their photos) ends once
-// the stand-in has gone, and must end before the clock does.
-struct ClockFirst {
-    ~ClockFirst() { waitUntil([this] { return clock.pendingTimers() == 0; }, std::chrono::seconds(2)); }
-    ManualClock clock;
-};
-
-class ProductFormDialogTest : public ClockFirst, public test::FormFixture {
+class ProductFormDialogTest : public test::ClockFirst, public test::FormFixture {
 protected:
     std::vector<state::Override> extraOverrides() override
     {

@@ -1,4 +1,4 @@
-#include "ui/admin/categories/category_menu.h"
+#include "ui/admin/row_menu.h"
 
 #include <algorithm>
 
@@ -17,10 +17,10 @@ namespace {
 // The red of a destroying entry in a menu.
 constexpr QRgb kDeleteRed = 0xFFB42A2A;
 
-QPushButton* entry(const char* name, const QString& text, char16_t glyph, QRgb color)
+QPushButton* entry(const QString& name, const QString& text, char16_t glyph, QRgb color)
 {
     auto* button = new QPushButton(text);
-    button->setObjectName(QString::fromLatin1(name));
+    button->setObjectName(name);
     button->setIcon(glyphIcon(glyph, QColor::fromRgba(color)));
     button->setIconSize(QSize(20, 20));
     button->setCursor(Qt::PointingHandCursor);
@@ -33,19 +33,19 @@ QPushButton* entry(const char* name, const QString& text, char16_t glyph, QRgb c
 
 }  // namespace
 
-CategoryMenu::CategoryMenu(bool mayEdit, bool mayDestroy, QWidget* parent) : QFrame(parent, Qt::Popup)
+RowMenu::RowMenu(const QString& name, bool mayEdit, bool mayDestroy, QWidget* parent) : QFrame(parent, Qt::Popup)
 {
-    setObjectName(QStringLiteral("category_menu"));
+    setObjectName(name);
     setAttribute(Qt::WA_DeleteOnClose);
-    setStyleSheet(QStringLiteral("QFrame#category_menu { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                      .arg(colors::color(colors::white).name(), colors::color(colors::outlineVariant).name()));
+    setStyleSheet(QStringLiteral("QFrame#%3 { background: %1; border: 1px solid %2; border-radius: 10px; }")
+                      .arg(colors::color(colors::white).name(), colors::color(colors::outlineVariant).name(), name));
     const AppLocalizations l10n = l10nOf(parent);
     setLayoutDirection(l10n.direction());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->setSpacing(2);
     if (mayEdit) {
-        QPushButton* edit = entry("category_menu_edit", l10n.t(QStringLiteral("Edit")), glyphs::edit, colors::ink);
+        QPushButton* edit = entry(name + QStringLiteral("_edit"), l10n.t(QStringLiteral("Edit")), glyphs::edit, colors::ink);
         connect(edit, &QPushButton::clicked, this, [this] {
             close();
             emit editChosen();
@@ -54,7 +54,7 @@ CategoryMenu::CategoryMenu(bool mayEdit, bool mayDestroy, QWidget* parent) : QFr
     }
     if (mayDestroy) {
         QPushButton* remove =
-            entry("category_menu_delete", l10n.t(QStringLiteral("Delete")), glyphs::deleteOutline, kDeleteRed);
+            entry(name + QStringLiteral("_delete"), l10n.t(QStringLiteral("Delete")), glyphs::deleteOutline, kDeleteRed);
         connect(remove, &QPushButton::clicked, this, [this] {
             close();
             emit deleteChosen();
@@ -64,7 +64,7 @@ CategoryMenu::CategoryMenu(bool mayEdit, bool mayDestroy, QWidget* parent) : QFr
     setMinimumWidth(160);
 }
 
-void CategoryMenu::popUpAt(QWidget* widget, const QRect& button)
+void RowMenu::popUpAt(QWidget* widget, const QRect& button)
 {
     adjustSize();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
