@@ -15,10 +15,10 @@
 #include "data/catalog/product_api.h"
 #include "data/pos/currency_precision.h"
 #include "data/remote/api_exception.h"
+#include "data/remote/failure_text.h"
 #include "data/repositories/repository_providers.h"
 #include "data/sync/sync_controller.h"
 #include "ui/admin/catalog/catalog_list.h"
-#include "ui/admin/failure_text.h"
 #include "ui/admin/list_header.h"
 #include "ui/admin/list_message.h"
 #include "ui/admin/product/product_form_dialog.h"
@@ -37,16 +37,6 @@ namespace {
 
 constexpr int kSkeletonRows = 8;
 constexpr int kFilterHeight = 48;
-
-// The failure of the local query as the failed body shows it.
-QString queryFailureText(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& failure) {
-        return failureText(failure);
-    }
-}
 
 }  // namespace
 
@@ -235,7 +225,7 @@ void CatalogScreen::showFailure()
     list_->rows()->setProducts(nullptr, {});
     body_view_->setCurrentIndex(1);
     message_->showMessage(glyphs::errorOutline, l10nOf(this).t(QStringLiteral("Could not load products")),
-                          queryFailureText(failure_));
+                          failureText(failure_, QString()));
     message_->hideAction();
 }
 
@@ -353,8 +343,8 @@ QCoro::Task<> _openEditor(QPointer<QWidget> context, state::WeakContainer contai
             const std::shared_ptr<ProductApi> api = container->read(productApiProvider);
             QCoro::Task<Json> reading = api->show(*id);
             fetched = co_await std::move(reading);
-        } catch (const ApiException& error) {
-            failure = failureText(error);
+        } catch (const ApiException&) {
+            failure = failureText(std::current_exception(), QString());
         }
         if (failure) {
             if (context && context->isVisible())
@@ -399,8 +389,8 @@ QCoro::Task<> _deleteProduct(QPointer<QWidget> context, state::WeakContainer con
         const auto sync = container->notifier(syncControllerProvider);
         QCoro::Task<> syncing = sync->syncNow();
         co_await std::move(syncing);
-    } catch (const std::exception& error) {
-        failure = failureText(error);
+    } catch (const std::exception&) {
+        failure = failureText(std::current_exception(), QString());
     }
     if (failure)
         _toast(host, *failure, NoticeTone::error);

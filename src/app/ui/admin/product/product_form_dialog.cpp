@@ -19,11 +19,11 @@
 
 #include "async/detached_task.h"
 #include "data/catalog/product_api.h"
+#include "data/remote/failure_text.h"
 #include "data/file_dialogs_provider.h"
 #include "data/repositories/cloud_values.h"
 #include "data/sync/sync_controller.h"
 #include "ui/admin/date_field.h"
-#include "ui/admin/failure_text.h"
 #include "ui/admin/product/product_options_section.h"
 #include "ui/admin/product/product_recipe_section.h"
 #include "ui/app_keys.h"
@@ -688,10 +688,10 @@ QCoro::Task<> ProductFormDialog::runLoad(QPointer<ProductFormDialog> self)
                 co_return;
         }
         self->meta_ = std::move(meta);
-    } catch (const std::exception& error) {
+    } catch (const std::exception&) {
         if (!self)
             co_return;
-        self->setError(failureText(error));
+        self->setError(failureText(std::current_exception(), QString()));
     }
     if (!self || self->isFinished())
         co_return;
@@ -769,8 +769,8 @@ QCoro::Task<> ProductFormDialog::runSave(QPointer<ProductFormDialog> self)
             QCoro::Task<> syncing = sync->syncNow();
             co_await std::move(syncing);
         }
-    } catch (const std::exception& error) {
-        failed = failureText(error);
+    } catch (const std::exception&) {
+        failed = failureText(std::current_exception(), QString());
     }
     if (!self || self->isFinished())
         co_return;
@@ -810,8 +810,8 @@ QCoro::Task<> ProductFormDialog::runPick(QPointer<ProductFormDialog> self)
         const std::shared_ptr<ProductApi> api = container->read(productApiProvider);
         QCoro::Task<Json> uploading = api->uploadMedia(answer.path);
         media = co_await std::move(uploading);
-    } catch (const std::exception& error) {
-        failed = failureText(error);
+    } catch (const std::exception&) {
+        failed = failureText(std::current_exception(), QString());
     }
     // A dialog closed meanwhile drops the outcome.
     if (!self || self->isFinished())
