@@ -3,6 +3,7 @@
 #include <map>
 
 #include "data/permission_state.h"
+#include "ui/admin/catalog/catalog_screen.h"
 #include "ui/admin/categories/categories_screen.h"
 #include "ui/admin/dashboard_screen.h"
 #include "ui/admin/expenses/expenses_screen.h"
@@ -14,7 +15,6 @@
 #include "ui/screens/conflicts_screen.h"
 #include "ui/screens/customer_display_screen.h"
 #include "ui/screens/home_screen.h"
-#include "ui/screens/not_available_screen.h"
 #include "ui/screens/pos_orders_screen/pos_orders_screen.h"
 #include "ui/screens/pos_screen.h"
 #include "ui/screens/printer_settings_screen.h"
@@ -30,14 +30,6 @@ NavItemRef entry(QString label, char16_t icon, std::function<QWidget*(state::Con
                  std::optional<QString> permission, bool isHome = false)
 {
     return std::make_shared<const NavItem>(NavItem{std::move(label), icon, std::move(builder), isHome, std::move(permission)});
-}
-
-// An entry whose page is not part of this build yet: it opens the shared
-// placeholder page under its own label.
-NavItemRef pending(const QString& label, char16_t icon, const QString& permission)
-{
-    return entry(
-        label, icon, [label](state::Container&) -> QWidget* { return new NotAvailableScreen(label); }, permission);
 }
 
 // The entry of a generic resource: its title, its icon and the key
@@ -84,7 +76,10 @@ NavSections navSections()
          }},
         {QStringLiteral("Catalog"),
          {
-             pending(QStringLiteral("Products"), glyphs::inventory2, key("admin.products.index")),
+             entry(
+                 QStringLiteral("Products"), glyphs::inventory2,
+                 [](state::Container& container) -> QWidget* { return new CatalogScreen(container); },
+                 key("admin.products.index")),
              entry(
                  QStringLiteral("Categories"), glyphs::category,
                  [](state::Container& container) -> QWidget* { return new CategoriesScreen(container); },

@@ -13,6 +13,7 @@
 #include "data/branch_store.h"
 #include "data/pos/customer_display_feed.h"
 #include "data/updates/update_providers.h"
+#include "ui/admin/catalog/catalog_screen.h"
 #include "ui/admin/categories/categories_screen.h"
 #include "ui/admin/dashboard_screen.h"
 #include "ui/admin/expenses/expenses_screen.h"
@@ -132,7 +133,7 @@ TEST_F(ShellPagesTest, EveryEntryOpensItsOwnScreenAndKeepsItWhileSelected)
         {"Home", isA<HomeScreen>()},
         {"Register", gated<PosScreen>()},
         {"Orders", isA<OrdersView>()},
-        {"Products", isA<NotAvailableScreen>()},  // until the catalog is in the build
+        {"Products", isA<CatalogScreen>()},
         {"Categories", isA<CategoriesScreen>()},
         {"Menus", genericList("menus")},
         {"Options", genericList("options")},
@@ -189,7 +190,8 @@ TEST_F(ShellPagesTest, EveryEntryOpensItsOwnScreenAndKeepsItWhileSelected)
         tapNav(name);
         EXPECT_EQ(shell->page(), page) << label;
     }
-    EXPECT_EQ(placeholders, (QStringList{"Products"}));
+    EXPECT_TRUE(placeholders.isEmpty()) << "no entry opens the page of what the build lacks: "
+                                        << placeholders.join(u',').toStdString();
 }
 
 TEST_F(ShellPagesTest, ARoleSeesExactlyTheEntriesAndHomeTilesItsKeysAllow)
