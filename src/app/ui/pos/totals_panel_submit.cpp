@@ -307,7 +307,8 @@ QCoro::Task<> TotalsPanel::orderSaved(QPointer<TotalsPanel> self, std::shared_pt
                 if (!self || !weak)
                     co_return;
                 if (row) {
-                    QCoro::Task<> printing = printOfflineReceipt(weak, *row, false);
+                    // A refusal was told by the printing layer; the sale is saved either way.
+                    QCoro::Task<OfflineReceiptPrint> printing = printOfflineReceipt(weak, *row, false);
                     co_await std::move(printing);
                     if (!self || !weak)
                         co_return;
