@@ -104,8 +104,7 @@ page_shown() {
     Home) wait_for pixel_is 410 280 "$ink" ;;                  # the register's tile
     Register) wait_for pixel_is 470 187 "$white" ;;            # the product search
     Orders) wait_for pixel_is 288 136 "$ink" ;;                # the tab "Active", chosen
-    # Still the page of what this build does not have yet: its tools icon.
-    Products) wait_for inked 900 1160 60 50 ;;
+    Products) wait_for pixel_is 1440 120 "$ink" ;;             # "Add product"
     Categories) wait_for pixel_is 1440 120 "$ink" ;;           # "Add category"
     Suppliers) wait_for pixel_is 276 192 "$nav_blue" ;;        # the first supplier's icon
     Expenses) wait_for pixel_is 275 173 "$dark" ;;             # the filter "All", chosen
@@ -126,7 +125,15 @@ page_shown() {
 open_one() {
   local label=$1 shot=$2
   case $label in
-    Home | Register | Products | Dashboard | Customer_display | About | Conflicts) return 0 ;;
+    Home | Register | Dashboard | Customer_display | About | Conflicts) return 0 ;;
+    Products)
+      # "Add product": the editor is a dialog over the dimmed list.
+      click 1450 121
+      wait_for pixel_is 1100 1000 "$white" || fail "the product editor did not open"
+      sleep 0.5
+      shoot "${shot}_editor"
+      "$xdo" key Escape
+      wait_for pixel_is 1100 1000 "$page" || fail "the product editor did not close" ;;
     Orders)
       click 474 113                                            # the tab "Completed"
       wait_for pixel_is 484 136 "$ink" || fail "the tab was not chosen"
