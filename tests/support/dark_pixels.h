@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <optional>
+
 #include <QColor>
 #include <QImage>
 
@@ -17,6 +20,26 @@ inline bool hasInkDarkPixels(const QImage& image)
         }
     }
     return false;
+}
+
+// The mean x of the ink-dark pixels (as above) in the columns from `from`
+// to `to` (excluded): where a text drawn in ink lies; none when there is none.
+inline std::optional<double> inkCentre(const QImage& image, int from, int to)
+{
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = std::max(0, from); x < std::min(to, image.width()); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (pixel.alpha() > 200 && pixel.red() < 45 && pixel.green() < 45) {
+                sum += x;
+                ++count;
+            }
+        }
+    }
+    if (count == 0)
+        return std::nullopt;
+    return sum / count;
 }
 
 }  // namespace tillora::test

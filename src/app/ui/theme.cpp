@@ -1,9 +1,13 @@
 #include "ui/theme.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QWidget>
 
 #include "assets/asset_path.h"
 #include "ui/theme_colors.h"
@@ -12,6 +16,29 @@
 namespace tillora {
 
 namespace {
+
+// Fusion under the component styles. Where a style sheet draws a text
+// itself, a drop-down's current entry and a button's label given a
+// text-align, it passes a logical alignment that the painter mirrors by the
+// application's direction, not the widget's; the language sets the
+// direction on the window, so "left" stayed left in Arabic. Mirrored here by
+// the widget being painted, only for those two: the base style's own texts
+// come with their places worked out already.
+class DirectionalStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawItemText(QPainter* painter, const QRect& rect, int flags, const QPalette& palette, bool enabled,
+                      const QString& text, QPalette::ColorRole role) const override
+    {
+        if (QPaintDevice* device = painter->device(); device && device->devType() == QInternal::Widget) {
+            const auto* widget = static_cast<QWidget*>(device);
+            if (qobject_cast<const QComboBox*>(widget) || widget->property("tilloraAlign") == QLatin1String("start"))
+                flags = int(QStyle::visualAlignment(widget->layoutDirection(), Qt::Alignment(flags)));
+        }
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
+    }
+};
 
 QString css(QRgb argb)
 {
@@ -84,7 +111,9 @@ TilloraTextTheme textTheme()
 }
 
 // Component styles. Sizes are logical pixels; "%brand" and "%text" stand for
-// the installed family names, "%icons" for the icon folder.
+// the installed family names, "%icons" for the icon folder. A button whose
+// property "tilloraAlign" is "start" shows its label from the start edge
+// (the right one in right-to-left layout), beside its icon.
 QString componentStyles()
 {
     using namespace colors;
@@ -105,6 +134,7 @@ QFrame[tilloraRole="listTile"]:hover { background: %surfaceContainer; }
 QFrame[tilloraRole="listTile"]:focus { background: %primaryContainer; }
 QWidget[tilloraRole="pageBar"] { background: %white; border: none; border-top: 1px solid %outlineVariant; }
 QLabel[tilloraRole="dialogTitle"] { font-family: "%brand"; font-size: 20px; font-weight: 600; }
+QPushButton[tilloraAlign="start"] { text-align: left; }
 
 QPushButton {
   font-family: "%brand"; font-size: 15px; font-weight: 600;
@@ -250,7 +280,7 @@ void applyTilloraTheme(QApplication& application)
 {
     const TilloraTheme theme = tilloraTheme();
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        application.setStyle(fusion);
+        application.setStyle(new DirectionalStyle(fusion));
     application.setPalette(theme.palette);
     application.setFont(theme.font);
     application.setStyleSheet(theme.styleSheet);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
 #include <QSvgRenderer>
@@ -163,6 +166,66 @@ TEST(Theme, AFocusedButtonDrawsARingInItsOwnShapeAndKeepsItsSizeAndLabel)
     buttons[0]->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
     EXPECT_FALSE(test::hasInkDarkPixels(page.grab(buttons[0]->geometry()).toImage())) << "the filled button's label is not white";
+}
+
+TEST(Theme, DropDownsAndStartAlignedButtonsBeginAtTheWidgetsOwnStartEdge)
+{
+    // The language sets the direction on the window, not on the application.
+    applyTilloraTheme(*qApp);
+    ASSERT_EQ(QApplication::layoutDirection(), Qt::LeftToRight);
+    enum class Where { left, middle, right };
+    struct Case {
+        const char* what;
+        Qt::LayoutDirection page;
+        std::optional<Qt::LayoutDirection> own;
+        Where where;
+    } const cases[] = {
+        {"drop-down", Qt::LeftToRight, std::nullopt, Where::left},
+        {"drop-down", Qt::RightToLeft, std::nullopt, Where::right},
+        {"start", Qt::LeftToRight, std::nullopt, Where::left},
+        {"start", Qt::RightToLeft, std::nullopt, Where::right},
+        {"start", Qt::RightToLeft, Qt::LeftToRight, Where::left},  // a widget set left to right stays so
+        {"start with icon", Qt::RightToLeft, std::nullopt, Where::right},  // beside its icon
+        {"plain with icon", Qt::RightToLeft, std::nullopt, Where::middle},  // the base style's own places
+        {"plain with icon", Qt::LeftToRight, std::nullopt, Where::middle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + (c.page == Qt::RightToLeft ? " in a right-to-left page" : ""));
+        QWidget page;
+        page.setLayoutDirection(c.page);
+        auto* column = new QVBoxLayout(&page);
+        QWidget* widget = nullptr;
+        const std::string_view what(c.what);
+        if (what == "drop-down") {
+            auto* box = new QComboBox;
+            box->addItems({QStringLiteral("Bank transfer"), QStringLiteral("Cash")});
+            widget = box;
+        } else {
+            auto* button = new QPushButton(QStringLiteral("Bank transfer"));
+            button->setProperty("variant", QStringLiteral("outlined"));
+            if (what.starts_with("start"))
+                button->setProperty("tilloraAlign", QStringLiteral("start"));
+            if (what.ends_with("icon")) {
+                QPixmap white(20, 20);
+                white.fill(Qt::white);
+                button->setIcon(QIcon(white));
+            }
+            widget = button;
+        }
+        if (c.own)
+            widget->setLayoutDirection(*c.own);
+        column->addWidget(widget);
+        page.resize(360, 80);
+        page.show();
+        QApplication::processEvents();
+        const QImage image = widget->grab().toImage();
+        // Between the arrow's room at either end.
+        const std::optional<double> centre = test::inkCentre(image, 40, image.width() - 40);
+        ASSERT_TRUE(centre);
+        const double third = image.width() / 3.0;
+        const Where where = *centre < third ? Where::left : *centre > 2 * third ? Where::right : Where::middle;
+        EXPECT_EQ(int(where), int(c.where)) << *centre << " of " << image.width();
+    }
 }
 
 TEST(Theme, LogoAssetsRenderAsVectorImages)

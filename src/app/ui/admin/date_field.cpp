@@ -48,9 +48,10 @@ DateField::DateField(const QString& name, std::optional<QDate> date, OnChange on
     button_->setIconSize(QSize(20, 20));
     button_->setCursor(Qt::PointingHandCursor);
     button_->setMinimumHeight(44);
-    // The date reads left to right in either language, from the start edge.
-    button_->setLayoutDirection(Qt::LeftToRight);
-    button_->setStyleSheet(QStringLiteral("text-align: left; background: white;"));
+    // From the start edge, mirrored in Arabic; the date's digits and dashes
+    // read left to right in either direction.
+    button_->setProperty("tilloraAlign", QStringLiteral("start"));
+    button_->setStyleSheet(QStringLiteral("background: white;"));
     layout->addWidget(caption_);
     layout->addWidget(button_);
     connect(button_, &QPushButton::clicked, this, &DateField::pick);

@@ -15,6 +15,7 @@
 #include "data/sync/api_client_provider.h"
 #include "data/user_permissions.h"
 #include "ui/admin/confirm_destroy.h"
+#include "ui/admin/list_parts.h"
 #include "ui/admin/resource_form_screen.h"
 #include "ui/app_keys.h"
 #include "ui/localization.h"
@@ -40,18 +41,6 @@ const QString& dash()
 bool isEmptyValue(const Json& value)
 {
     return value.is_null() || (value.is_string() && value.get_ref<const std::string&>().empty());
-}
-
-QToolButton* barButton(const char* name, char16_t glyph)
-{
-    auto* button = new QToolButton;
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoRaise(true);
-    button->setIcon(glyphIcon(glyph, colors::color(colors::ink)));
-    button->setIconSize(QSize(22, 22));
-    button->setFixedSize(40, 40);
-    button->setCursor(Qt::PointingHandCursor);
-    return button;
 }
 
 }  // namespace
@@ -113,8 +102,8 @@ ResourceDetailScreen::ResourceDetailScreen(state::Container& container, Resource
       container_(container),
       definition_(std::move(definition)),
       row_(std::move(row)),
-      edit_(barButton("resource_detail_edit", glyphs::edit)),
-      delete_(barButton("resource_detail_delete", glyphs::deleteOutline))
+      edit_(barIconButton(QStringLiteral("resource_detail_edit"), glyphs::edit)),
+      delete_(barIconButton(QStringLiteral("resource_detail_delete"), glyphs::deleteOutline))
 {
     setObjectName(QStringLiteral("resource_detail"));
     setSurfaceColor(colors::color(colors::page));
@@ -257,59 +246,23 @@ QCoro::Task<> ResourceDetailScreen::confirmDelete()
 
 QCoro::Task<> ResourceDetailScreen::runDelete(QPointer<ResourceDetailScreen> self)
 {
-    // One question and one request at a time.
-    if (!self || !self->isShown() || self->deleting_)
+    if (!self || !self->isShown())
         co_return;
-    self->deleting_ = true;
-    struct ClearDeleting {
-        QPointer<ResourceDetailScreen> page;
-        ~ClearDeleting()
-        {
-            if (page)
-                page->deleting_ = false;
-        }
-    } clear{self};
-
-    // 1. The notices stay reachable after this page has closed.
-    const QPointer<OverlayHost> host = overlayHostFor(self);
-    if (!host)
-        co_return;
-    const state::WeakContainer container = self->container_.weak();
     const ResourceDefRef definition = self->definition_;
     const Json id = jsonMember(self->row_, "id");
     const AppLocalizations l10n = l10nOf(self);
-    // 2. The resource's own word, lower-cased, is not translated.
-    ConfirmTexts question{
-        .title = l10n.t(QStringLiteral("Delete")) + u' ' + definition->singular().toLower() + u'?',
-        .message = QStringLiteral("“") + self->titleText(l10n) + QStringLiteral("” ")
-                   + l10n.t(QStringLiteral("will be permanently removed.")),
-        .cancel = l10n.t(QStringLiteral("Cancel")),
-        .confirm = l10n.t(QStringLiteral("Delete")),
-        .objectName = QStringLiteral("resource_delete_dialog"),
-        .destructive = true,
+    // The resource's own word, lower-cased, is not translated.
+    PageDelete what{
+        .question = deleteQuestion(l10n, l10n.t(QStringLiteral("Delete")) + u' ' + definition->singular().toLower() + u'?',
+                                   self->titleText(l10n), QStringLiteral("resource_delete_dialog")),
+        .resource = definition->path,
+        .id = ApiId(valueText(id)),
+        // Every held page of every collection: lists, counters, choices.
+        .invalidate = [](state::Container& container) { invalidateResourcePages(container); },
+        .deletedNotice = l10n.t(definition->singular()) + u' ' + l10n.t(QStringLiteral("deleted")),
     };
-    // 3.
-    QCoro::Task<DestroyOutcome> deleting =
-        confirmAndDestroy(host, container, std::move(question), definition->path, ApiId(valueText(id)),
-                          [self] { return self && self->isShown(); });
-    const DestroyOutcome outcome = co_await std::move(deleting);
-    if (outcome.kind == DestroyOutcome::Kind::declined)
-        co_return;
-    // 5. Refused: the page and the lists stay as they were.
-    if (outcome.kind == DestroyOutcome::Kind::refused) {
-        if (host)
-            host->notices()->showNotice({.text = l10n.t(QStringLiteral("Delete failed:")) + u' ' + outcome.message,
-                                         .tone = NoticeTone::error});
-        co_return;
-    }
-    // 4. Every held page of every collection: lists, counters, choices.
-    if (container)
-        invalidateResourcePages(*container);
-    if (self && self->isShown())
-        self->dismiss();
-    if (host)
-        host->notices()->showNotice({.text = l10n.t(definition->singular()) + u' ' + l10n.t(QStringLiteral("deleted")),
-                                     .tone = NoticeTone::success});
+    QCoro::Task<> deleting = deleteFromPage(QPointer<PageOverlay>(self.data()), self->container_.weak(), std::move(what));
+    co_await std::move(deleting);
 }
 
 QCoro::Task<> openResourceDetail(state::Container& container, QWidget* context, ResourceDefRef definition, Json row)

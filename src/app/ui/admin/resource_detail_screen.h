@@ -64,7 +64,6 @@ private:
     state::Container& container_;
     ResourceDefRef definition_;
     Json row_;
-    bool deleting_ = false;
     QToolButton* edit_;
     QToolButton* delete_;
     QVBoxLayout* entries_ = nullptr;

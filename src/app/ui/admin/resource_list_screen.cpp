@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,17 +31,6 @@ namespace tillora {
 namespace {
 
 constexpr int kEmptyTextTop = 120;
-constexpr int kAddMargin = 16;
-
-QLabel* roundBadge(char16_t glyph)
-{
-    QLabel* badge = glyphLabel(glyph, 22, colors::color(colors::primary));
-    badge->setFixedSize(40, 40);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;")
-                             .arg(colors::color(colors::primaryContainer).name()));
-    return badge;
-}
 
 }  // namespace
 
@@ -51,35 +39,24 @@ ResourceListScreen::ResourceListScreen(state::Container& container, ResourceDefR
       container_(container),
       resource_(std::move(resource)),
       key_(resource_->path),
-      search_(new QLineEdit),
-      refresh_(barIconButton(QStringLiteral("resource_list_refresh"), glyphs::refresh)),
+      // The extended add button floats over the list's bottom-right corner, in either direction.
+      frame_(new ListFrame(
+          this, QStringLiteral("resource_list"), ListFrame::AddCorner::bottomRight, [this] { refresh(); },
+          [this] { submitSearch(); })),
+      search_(frame_->search()),
       views_(new QStackedWidget),
       ring_(new ProgressRing(colors::color(colors::primary), 32, 3.0)),
       failureText_(new QLabel),
       retry_(new QPushButton),
       emptyText_(new QLabel),
-      rowsArea_(new QWidget),
-      rows_(new QVBoxLayout(rowsArea_)),
-      pager_(new Pager(QStringLiteral("resource_list"))),
-      add_(new QPushButton(this))
+      pager_(frame_->pager()),
+      add_(frame_->addButton())
 {
     setObjectName(QStringLiteral("resource_list"));
     setProperty("tilloraRole", QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
 
-    // The search row.
-    auto* top = new QWidget;
-    auto* topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(16, 12, 12, 8);
-    topLayout->setSpacing(8);
-    search_->setObjectName(QStringLiteral("resource_list_search"));
-    search_->addAction(glyphIcon(glyphs::search, colors::color(colors::muted)), QLineEdit::LeadingPosition);
-    search_->setClearButtonEnabled(false);
-    topLayout->addWidget(search_, 1);
-    topLayout->addWidget(refresh_);
-    connect(search_, &QLineEdit::returnPressed, this, &ResourceListScreen::submitSearch);
-    connect(refresh_, &QToolButton::clicked, this, &ResourceListScreen::refresh);
-
+    // The search row (Enter submits), refresh and F5: the frame's.
     // Loading.
     ring_->setObjectName(QStringLiteral("resource_list_loading"));
     QWidget* loading = centredRing(ring_);
@@ -115,41 +92,21 @@ ResourceListScreen::ResourceListScreen(state::Container& container, ResourceDefR
     emptyLayout->addWidget(emptyText_);
     emptyLayout->addStretch(1);
 
-    // The rows, on white.
-    rowsArea_->setObjectName(QStringLiteral("resource_list_rows"));
-    rowsArea_->setProperty("tilloraRole", QStringLiteral("listArea"));
-    rowsArea_->setAttribute(Qt::WA_StyledBackground);
-    rows_->setContentsMargins(0, 0, 0, 88);  // room under the last row for the add button
-    rows_->setSpacing(0);
-    rows_->addStretch(1);
-
     views_->addWidget(loading);
     views_->addWidget(scrolling(failed));
     views_->addWidget(scrolling(empty));
-    views_->addWidget(scrolling(rowsArea_));
+    views_->addWidget(frame_->rowsView());
 
     // The page bar.
     connect(pager_, &Pager::previousPage, this, [this] { goToPage(key_.page - 1); });
     connect(pager_, &Pager::nextPage, this, [this] { goToPage(key_.page + 1); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(top);
-    layout->addWidget(views_, 1);
-    layout->addWidget(pager_);
+    frame_->layOut(views_);
 
-    // The extended add button floats over the list's bottom-right corner.
-    makeFloatingAdd(add_, QStringLiteral("resource_list_add"));
     connect(add_, &QPushButton::clicked, this, [this] {
         // The list does not wait: the form's invalidation after a create reloads it.
         runDetached(openResourceForm(container_, this, resource_), QStringLiteral("resource-list:add"));
     });
-
-    // F5 stays silent while an overlay (the detail, the form) holds the focus.
-    auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reload->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reload, &QShortcut::activated, this, &ResourceListScreen::refresh);
 
     permissions_ = container_.listen(userPermissionsProvider, [this](const auto*, const auto&) { showAddButton(); });
     retranslateList();
@@ -202,7 +159,7 @@ void ResourceListScreen::showMember()
         views_->setCurrentIndex(0);
         showPageBar(nullptr);
     }
-    placeAddButton();
+    frame_->placeAddButton();
 }
 
 void ResourceListScreen::showRows(const std::shared_ptr<const Page<Json>>& page)
@@ -219,15 +176,9 @@ void ResourceListScreen::showRows(const std::shared_ptr<const Page<Json>>& page)
     if (drawn_ == page)
         return;
     drawn_ = page;
-    while (rows_->count() > 1) {
-        QLayoutItem* item = rows_->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
+    frame_->clearRows();
     int index = 0;
     for (const Json& row : page->items) {
-        if (index > 0)
-            rows_->insertWidget(rows_->count() - 1, makeDivider());
         auto* tile = new RowTile([this, row] {
             runDetached(openResourceDetail(container_, this, resource_, row), QStringLiteral("resource-list:detail"));
         });
@@ -258,7 +209,7 @@ void ResourceListScreen::showRows(const std::shared_ptr<const Page<Json>>& page)
                 layout->addWidget(end, 0, Qt::AlignVCenter);
             }
         }
-        rows_->insertWidget(rows_->count() - 1, tile);
+        frame_->addRow(tile);
         ++index;
     }
 }
@@ -286,22 +237,7 @@ void ResourceListScreen::showAddButton()
 {
     const PermissionState rights = currentPermissions(container_.read(userPermissionsProvider));
     add_->setVisible(resource_->canWrite() && allowed(rights, resource_->path, QStringLiteral("create")));
-    placeAddButton();
-}
-
-void ResourceListScreen::placeAddButton()
-{
-    add_->adjustSize();
-    // Bottom-right in either direction, above the page bar when it shows.
-    const int bottom = height() - (pager_->isVisibleTo(this) ? pager_->height() : 0);
-    add_->move(width() - add_->width() - kAddMargin, bottom - add_->height() - kAddMargin);
-    add_->raise();
-}
-
-void ResourceListScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeAddButton();
+    frame_->placeAddButton();
 }
 
 void ResourceListScreen::changeEvent(QEvent* event)
@@ -317,7 +253,7 @@ void ResourceListScreen::retranslateList()
     // The resource's own word, lower-cased, is not translated.
     const QString title = resource_->title.toLower();
     search_->setPlaceholderText(l10n.t(QStringLiteral("Search")) + u' ' + title + QStringLiteral("…"));
-    refresh_->setToolTip(l10n.t(QStringLiteral("Refresh")));
+    frame_->refreshButton()->setToolTip(l10n.t(QStringLiteral("Refresh")));
     retry_->setText(l10n.t(QStringLiteral("Retry")));
     emptyText_->setText(l10n.t(QStringLiteral("No")) + u' ' + title + u' ' + l10n.t(QStringLiteral("found")));
     add_->setText(l10n.t(QStringLiteral("Add")) + u' ' + resource_->singular().toLower());

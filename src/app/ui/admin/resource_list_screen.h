@@ -17,6 +17,7 @@ class QVBoxLayout;
 
 namespace tillora {
 
+class ListFrame;
 class Pager;
 class ProgressRing;
 
@@ -49,7 +50,6 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     enum class View { loading, failed, empty, rows };
@@ -62,7 +62,6 @@ private:
     void showFailure(std::exception_ptr error);
     void showPageBar(const Page<Json>* page);
     void showAddButton();
-    void placeAddButton();
     void retranslateList();
 
     state::Container& container_;
@@ -75,15 +74,13 @@ private:
     std::exception_ptr failure_;
     View view_ = View::loading;
 
+    ListFrame* frame_;
     QLineEdit* search_;
-    QToolButton* refresh_;
     QStackedWidget* views_;
     ProgressRing* ring_;
     QLabel* failureText_;
     QPushButton* retry_;
     QLabel* emptyText_;
-    QWidget* rowsArea_;
-    QVBoxLayout* rows_;
     Pager* pager_;
     QPushButton* add_;
 };

@@ -24,7 +24,8 @@ QPushButton* entry(const QString& name, const QString& text, char16_t glyph, QRg
     button->setIcon(glyphIcon(glyph, QColor::fromRgba(color)));
     button->setIconSize(QSize(20, 20));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; text-align: left;"
+    button->setProperty("tilloraAlign", QStringLiteral("start"));
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1;"
                                          " border: none; border-radius: 8px; min-height: 40px; padding: 0 14px; }"
                                          " QPushButton:hover { background: %2; }")
                               .arg(QColor::fromRgba(color).name(), colors::color(colors::surfaceContainer).name()));

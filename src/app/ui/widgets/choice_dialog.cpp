@@ -28,7 +28,7 @@ ChoiceDialog::ChoiceDialog(const QString& title, const QStringList& labels, QWid
         option->setProperty("tone", QStringLiteral("ink"));
         option->setCursor(Qt::PointingHandCursor);
         // From the start edge, as a list reads (mirrored in Arabic).
-        option->setStyleSheet(QStringLiteral("text-align: left;"));
+        option->setProperty("tilloraAlign", QStringLiteral("start"));
         connect(option, &QPushButton::clicked, this, [this, i] { accept(i); });
         layout->addWidget(option);
     }

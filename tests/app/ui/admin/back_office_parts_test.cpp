@@ -1,21 +1,30 @@
 // The small pieces the back office's paged lists and pages share: the page
 // bar, the error pane of an online-only page, the status pill, a field's
-// 422 message, dates without a time.
+// 422 message, dates without a time, the date field, the frame of a list.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "data/admin/iso_date.h"
 #include "data/remote/api_exception.h"
 #include "data/remote/page.h"
+#include "support/dark_pixels.h"
+#include "ui/admin/date_field.h"
 #include "ui/admin/error_view.h"
 #include "ui/admin/form_error.h"
+#include "ui/admin/list_parts.h"
 #include "ui/admin/pager.h"
 #include "ui/admin/status_pill.h"
 #include "ui/localization.h"
+#include "ui/theme.h"
 #include "ui/widgets/tilo_status_chip.h"
 
 namespace tillora {
@@ -139,6 +148,89 @@ TEST(IsoDateTest, DatesGoWithoutATime)
 {
     EXPECT_EQ(_iso(QDate(2025, 3, 5)), "2025-03-05");
     EXPECT_EQ(_iso(QDate(999, 12, 31)), "0999-12-31");
+}
+
+TEST(DateFieldTest, TheDateStandsAtTheStartEdgeOfEitherDirection)
+{
+    applyTilloraTheme(*qApp);
+    for (const Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+        SCOPED_TRACE(direction == Qt::RightToLeft ? "right to left" : "left to right");
+        QWidget page;
+        page.setLayoutDirection(direction);
+        auto* field = new DateField(QStringLiteral("when"), QDate(2025, 3, 5), [](QDate) {});
+        auto* column = new QVBoxLayout(&page);
+        column->addWidget(field);
+        page.resize(400, 100);
+        page.show();
+        QApplication::processEvents();
+        EXPECT_EQ(field->button()->text(), "2025-03-05");
+        const QImage image = field->button()->grab().toImage();
+        const std::optional<double> centre = test::inkCentre(image, 0, image.width());
+        ASSERT_TRUE(centre);
+        EXPECT_EQ(*centre > image.width() / 2.0, direction == Qt::RightToLeft) << *centre;
+    }
+}
+
+TEST(ListFrameTest, TheAddButtonKeepsItsCornerAndCoversNoRow)
+{
+    applyTilloraTheme(*qApp);
+    struct Case {
+        ListFrame::AddCorner corner;
+        Qt::LayoutDirection direction;
+        bool atLeft;
+    } const cases[] = {
+        {ListFrame::AddCorner::bottomEnd, Qt::LeftToRight, false},
+        {ListFrame::AddCorner::bottomEnd, Qt::RightToLeft, true},
+        {ListFrame::AddCorner::bottomRight, Qt::RightToLeft, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.direction == Qt::RightToLeft ? "right to left" : "left to right");
+        QWidget page;
+        page.setLayoutDirection(c.direction);
+        int refreshed = 0;
+        auto* frame = new ListFrame(&page, QStringLiteral("things"), c.corner, [&] { ++refreshed; }, [] {});
+        auto* views = new QStackedWidget;
+        views->addWidget(frame->rowsView());
+        frame->layOut(views);
+        for (int i = 0; i < 30; ++i) {
+            auto* row = new QLabel(QStringLiteral("Row %1").arg(i));
+            row->setMinimumHeight(60);
+            frame->addRow(row);
+        }
+        EXPECT_EQ(frame->rows().size(), 30u) << "the dividers are not rows";
+        frame->pager()->setPages(1, 2, false, true);
+        page.resize(500, 600);
+        page.show();
+        QApplication::processEvents();
+
+        QPushButton* add = frame->addButton();
+        EXPECT_EQ(add->objectName(), "things_add");
+        EXPECT_FALSE(add->isVisible()) << "hidden until the rights show it";
+        const auto viewportBottom = [&] {
+            QWidget* viewport = frame->rowsView()->viewport();
+            return viewport->mapTo(&page, QPoint(0, viewport->height())).y();
+        };
+        EXPECT_EQ(viewportBottom(), frame->pager()->geometry().top()) << "no room kept for a hidden button";
+
+        add->setText(QStringLiteral("Add thing"));
+        add->show();
+        frame->placeAddButton();
+        QApplication::processEvents();
+        EXPECT_LE(add->geometry().bottom(), frame->pager()->geometry().top()) << "above the page bar";
+        EXPECT_LE(viewportBottom(), add->geometry().top()) << "the rows end above the button";
+        EXPECT_EQ(add->geometry().center().x() < page.width() / 2, c.atLeft);
+
+        // Where the page bar goes, the button follows.
+        frame->pager()->clear();
+        QApplication::processEvents();
+        EXPECT_EQ(add->geometry().bottom() + 1 + 16, page.height());
+
+        page.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+        frame->search()->setFocus();
+        QTest::keyClick(frame->search(), Qt::Key_F5);
+        EXPECT_EQ(refreshed, 1);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "data/admin/iso_date.h"
 #include "ui/admin/form_number.h"
+#include "ui/admin/payment_form.h"
 
 namespace tillora::expenses {
 
@@ -92,11 +93,7 @@ ExpenseErrors _validate(const ExpenseDraft& draft)
 PaymentErrors _validatePayment(const PaymentDraft& draft, double due)
 {
     PaymentErrors errors;
-    const std::optional<Json> amount = readFormNumber(draft.amount);
-    if (!amount || numberOf(*amount) <= 0)
-        errors.amount = QStringLiteral("Enter a valid amount");
-    else if (due > 0 && numberOf(*amount) > due)
-        errors.amount = QStringLiteral("More than the amount due");
+    errors.amount = paymentAmountProblem(draft.amount, due);
     if (!draft.source)
         errors.source = QStringLiteral("Choose the payment source");
     return errors;

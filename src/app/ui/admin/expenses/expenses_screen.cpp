@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,7 +38,6 @@ namespace tillora::expenses {
 
 namespace {
 
-constexpr int kAddMargin = 16;
 const char* const kOfflineSentence = "Expenses are online-only — connect to view them.";
 
 struct Filter {
@@ -77,32 +75,24 @@ QString dueLine(const AppLocalizations& l10n, const QString& amount)
 ExpensesScreen::ExpensesScreen(state::Container& container, QWidget* parent)
     : QWidget(parent),
       container_(container),
-      search_(new QLineEdit),
-      refresh_(barIconButton(QStringLiteral("expenses_refresh"), glyphs::refresh)),
+      frame_(new ListFrame(
+          this, QStringLiteral("expenses"), ListFrame::AddCorner::bottomEnd, [this] { refresh(); },
+          [this] { submitSearch(); })),
+      search_(frame_->search()),
+      refresh_(frame_->refreshButton()),
       views_(new QStackedWidget),
       ring_(new ProgressRing(colors::color(colors::primary), 32, 3.0)),
       errorView_(new ErrorView(QString::fromUtf8(kOfflineSentence), QStringLiteral("expenses"))),
       emptyText_(new QLabel),
-      rowsArea_(new QWidget),
-      rows_(new QVBoxLayout(rowsArea_)),
-      pager_(new Pager(QStringLiteral("expenses"))),
-      add_(new QPushButton(this))
+      pager_(frame_->pager()),
+      add_(frame_->addButton())
 {
     setObjectName(QStringLiteral("expenses"));
     setProperty("tilloraRole", QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
 
-    // 1.1 The search row.
-    auto* top = new QWidget;
-    auto* topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(16, 12, 12, 4);
-    topLayout->setSpacing(8);
-    search_->setObjectName(QStringLiteral("expenses_search"));
-    search_->addAction(glyphIcon(glyphs::search, colors::color(colors::muted)), QLineEdit::LeadingPosition);
-    topLayout->addWidget(search_, 1);
-    topLayout->addWidget(refresh_);
-    connect(search_, &QLineEdit::returnPressed, this, &ExpensesScreen::submitSearch);
-    connect(refresh_, &QToolButton::clicked, this, &ExpensesScreen::refresh);
+    // 1.1 The search row (the frame's, Enter submits; refresh and F5), close over the chips.
+    frame_->searchRow()->layout()->setContentsMargins(16, 12, 12, 4);
 
     // 1.2 The payment-status chips.
     auto* chips = new QWidget;
@@ -136,40 +126,22 @@ ExpensesScreen::ExpensesScreen(state::Container& container, QWidget* parent)
     emptyLayout->addWidget(emptyIcon, 0, Qt::AlignHCenter);
     emptyLayout->addWidget(emptyText_);
     emptyLayout->addStretch(1);
-    rowsArea_->setObjectName(QStringLiteral("expenses_rows"));
-    rowsArea_->setProperty("tilloraRole", QStringLiteral("listArea"));
-    rowsArea_->setAttribute(Qt::WA_StyledBackground);
-    rows_->setContentsMargins(0, 0, 0, 88);  // room under the last row for the add button
-    rows_->setSpacing(0);
-    rows_->addStretch(1);
     views_->addWidget(loading);
     views_->addWidget(errorView_);
     views_->addWidget(scrolling(empty));
-    views_->addWidget(scrolling(rowsArea_));
+    views_->addWidget(frame_->rowsView());
 
     // 1.4 The page bar.
     connect(pager_, &Pager::previousPage, this, [this] { goToPage(key_.page - 1); });
     connect(pager_, &Pager::nextPage, this, [this] { goToPage(key_.page + 1); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(top);
-    layout->addWidget(chips);
-    layout->addWidget(views_, 1);
-    layout->addWidget(pager_);
+    frame_->layOut(views_, chips);
 
     // 1.5 "Add expense", floating at the bottom end corner.
-    makeFloatingAdd(add_, QStringLiteral("expenses_add"));
     connect(add_, &QPushButton::clicked, this, [this] {
         // The list does not wait: the form's invalidation after a create reloads it.
         runDetached(openExpenseForm(container_, this), QStringLiteral("expenses:add"));
     });
-
-    // F5 stays silent while an overlay (the detail, the form) holds the focus.
-    auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reload->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reload, &QShortcut::activated, this, &ExpensesScreen::refresh);
 
     permissions_ = container_.listen(userPermissionsProvider, [this](const auto*, const auto&) { showAddButton(); });
     retranslateList();
@@ -229,7 +201,7 @@ void ExpensesScreen::showMember()
         views_->setCurrentIndex(0);
         pager_->clear();
     }
-    placeAddButton();
+    frame_->placeAddButton();
 }
 
 void ExpensesScreen::showRows(const std::shared_ptr<const Page<Json>>& page)
@@ -248,22 +220,12 @@ void ExpensesScreen::showRows(const std::shared_ptr<const Page<Json>>& page)
     if (drawn_ == page)
         return;
     drawn_ = page;
-    while (rows_->count() > 1) {
-        QLayoutItem* item = rows_->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
-    std::vector<QWidget*> entries;
+    frame_->clearRows();
     if (QWidget* owing = banner(*page))
-        entries.push_back(owing);
+        frame_->addRow(owing);
     int index = 0;
     for (const Json& expense : page->items)
-        entries.push_back(row(expense, index++));
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0)
-            rows_->insertWidget(rows_->count() - 1, makeDivider());
-        rows_->insertWidget(rows_->count() - 1, entries[i]);
-    }
+        frame_->addRow(row(expense, index++));
 }
 
 QWidget* ExpensesScreen::banner(const Page<Json>& page)
@@ -370,23 +332,7 @@ void ExpensesScreen::showAddButton()
 {
     const PermissionState rights = currentPermissions(container_.read(userPermissionsProvider));
     add_->setVisible(allowed(rights, QStringLiteral("expenses"), QStringLiteral("create")));
-    placeAddButton();
-}
-
-void ExpensesScreen::placeAddButton()
-{
-    add_->adjustSize();
-    // The bottom end corner, above the page bar when it shows.
-    const int bottom = height() - (pager_->isVisibleTo(this) ? pager_->height() : 0);
-    const bool rtl = layoutDirection() == Qt::RightToLeft;
-    add_->move(rtl ? kAddMargin : width() - add_->width() - kAddMargin, bottom - add_->height() - kAddMargin);
-    add_->raise();
-}
-
-void ExpensesScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeAddButton();
+    frame_->placeAddButton();
 }
 
 void ExpensesScreen::changeEvent(QEvent* event)

@@ -13,10 +13,10 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
-class QVBoxLayout;
 
 namespace tillora {
 class ErrorView;
+class ListFrame;
 class Pager;
 class ProgressRing;
 class TiloPill;
@@ -48,7 +48,6 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     enum class View { loading, failed, empty, rows };
@@ -62,7 +61,6 @@ private:
     QWidget* banner(const Page<Json>& page);
     QWidget* row(const Json& expense, int index);
     void showAddButton();
-    void placeAddButton();
     void retranslateList();
 
     state::Container& container_;
@@ -72,6 +70,7 @@ private:
     std::shared_ptr<const Page<Json>> drawn_;
     View view_ = View::loading;
 
+    ListFrame* frame_;
     QLineEdit* search_;
     QToolButton* refresh_;
     std::vector<std::pair<std::optional<QString>, TiloPill*>> filters_;
@@ -79,8 +78,6 @@ private:
     ProgressRing* ring_;
     ErrorView* errorView_;
     QLabel* emptyText_;
-    QWidget* rowsArea_;
-    QVBoxLayout* rows_;
     Pager* pager_;
     QPushButton* add_;
 };

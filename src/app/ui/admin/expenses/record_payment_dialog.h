@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include <QPointer>
@@ -11,12 +12,11 @@
 #include "ui/overlay/overlay_panel.h"
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace tillora {
-class ProgressRing;
+class PaymentForm;
 }
 
 namespace tillora::expenses {
@@ -32,15 +32,16 @@ class RecordPaymentDialog : public Overlay<Json> {
     Q_OBJECT
 public:
     RecordPaymentDialog(state::Container& container, Json expense, QWidget* parent = nullptr);
+    ~RecordPaymentDialog() override;
 
     const PaymentDraft& draft() const { return draft_; }
     bool isSaving() const { return saving_; }
-    QLineEdit* amountInput() const { return amount_; }
-    QComboBox* methodInput() const { return method_; }
-    QLineEdit* notesInput() const { return notes_; }
+    QLineEdit* amountInput() const;
+    QComboBox* methodInput() const;
+    QLineEdit* notesInput() const;
     PaymentSourceField* sourceField() const { return source_; }
-    QPushButton* submitButton() const { return submit_; }
-    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* submitButton() const;
+    QPushButton* cancelButton() const;
     QString amountError() const;
     QString errorText() const;
 
@@ -63,20 +64,8 @@ private:
     std::optional<QString> generalError_;
     bool saving_ = false;
 
-    QLabel* title_;
-    QLabel* due_;
-    QLabel* amountCaption_;
-    QLineEdit* amount_;
-    QLabel* amountError_;
+    std::unique_ptr<PaymentForm> form_;
     PaymentSourceField* source_;
-    QLabel* methodCaption_;
-    QComboBox* method_;
-    QLabel* notesCaption_;
-    QLineEdit* notes_;
-    QLabel* general_;
-    QPushButton* cancel_;
-    QPushButton* submit_;
-    ProgressRing* submitRing_;
 };
 
 }  // namespace tillora::expenses

@@ -26,17 +26,6 @@ QString _editableAmount(const Json& due)
     return text;
 }
 
-std::optional<QString> paymentAmountProblem(const QString& amount, const Json& due)
-{
-    const std::optional<Json> number = readFormNumber(amount);
-    if (!number || number->get<double>() <= 0)
-        return QStringLiteral("Enter a valid amount");
-    const double owed = _amountOf(due);
-    if (owed > 0 && number->get<double>() > owed)
-        return QStringLiteral("More than the amount due");
-    return std::nullopt;
-}
-
 Json paymentBody(const PaymentDraft& draft)
 {
     Json body = Json::object();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QPointer>
 #include <qcoro/qcorotask.h>
 
@@ -16,7 +18,7 @@ class QPushButton;
 namespace tillora {
 
 class DateField;
-class ProgressRing;
+class PaymentForm;
 
 namespace suppliers {
 
@@ -36,13 +38,13 @@ public:
     bool mayDismiss() const override { return !busy_; }
     PaymentDraft draft() const;
 
-    QLineEdit* amountInput() const { return amount_; }
-    QComboBox* methodInput() const { return method_; }
+    QLineEdit* amountInput() const;
+    QComboBox* methodInput() const;
     QLineEdit* referenceInput() const { return reference_; }
-    QLineEdit* notesInput() const { return notes_; }
+    QLineEdit* notesInput() const;
     DateField* dateField() const { return date_; }
-    QPushButton* cancelButton() const { return cancel_; }
-    QPushButton* submitButton() const { return submit_; }
+    QPushButton* cancelButton() const;
+    QPushButton* submitButton() const;
     QString amountError() const;
     QString generalError() const;
 
@@ -56,33 +58,17 @@ protected:
 private:
     static QCoro::Task<> runSubmit(QPointer<PurchasePaymentDialog> self);
     void setBusy(bool busy);
-    void showErrors();
     void retranslate();
 
     state::Container& container_;
     Json purchase_;
-    std::optional<QString> amountError_;
-    std::optional<QString> generalError_;
     bool busy_ = false;
 
-    QLabel* title_;
+    std::unique_ptr<PaymentForm> form_;
     QLabel* referenceNumber_;
-    QLabel* due_;
-    QLabel* amountCaption_;
-    QLineEdit* amount_;
-    QLabel* amountErrorLabel_;
-    QLabel* methodCaption_;
-    QComboBox* method_;
     QLabel* referenceCaption_;
     QLineEdit* reference_;
-    QLabel* notesCaption_;
-    QLineEdit* notes_;
     DateField* date_;
-    QLabel* generalErrorLabel_;
-    QPushButton* cancel_;
-    QPushButton* submit_;
-    QLabel* submitText_;
-    ProgressRing* submitRing_;
 };
 
 // Opens the dialog for `purchase` on the host that holds `context`: true

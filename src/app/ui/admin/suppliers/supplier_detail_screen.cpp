@@ -491,53 +491,23 @@ QCoro::Task<> SupplierDetailScreen::confirmDelete()
 
 QCoro::Task<> SupplierDetailScreen::runDelete(QPointer<SupplierDetailScreen> self)
 {
-    if (!self || !self->isShown() || self->deleting_)
+    if (!self || !self->isShown())
         co_return;
-    self->deleting_ = true;
-    struct ClearDeleting {
-        QPointer<SupplierDetailScreen> page;
-        ~ClearDeleting()
-        {
-            if (page)
-                page->deleting_ = false;
-        }
-    } clear{self};
-
-    const QPointer<OverlayHost> host = overlayHostFor(self);
-    if (!host)
-        co_return;
-    const state::WeakContainer container = self->container_.weak();
-    const qint64 id = self->id_;
     const AppLocalizations l10n = l10nOf(self);
-    ConfirmTexts question{
-        .title = l10n.t(QStringLiteral("Delete supplier?")),
-        .message = QStringLiteral("“") + nameOf(self->supplier()) + QStringLiteral("” ")
-                   + l10n.t(QStringLiteral("will be permanently removed.")),
-        .cancel = l10n.t(QStringLiteral("Cancel")),
-        .confirm = l10n.t(QStringLiteral("Delete")),
-        .objectName = QStringLiteral("supplier_delete_dialog"),
-        .destructive = true,
+    PageDelete what{
+        .question = deleteQuestion(l10n, l10n.t(QStringLiteral("Delete supplier?")), nameOf(self->supplier()),
+                                   QStringLiteral("supplier_delete_dialog")),
+        .resource = kSuppliers,
+        .id = ApiId(self->id_),
+        .invalidate =
+            [](state::Container& container) {
+                invalidateSupplierPages(container);
+                invalidateResourcePages(container);
+            },
+        .deletedNotice = l10n.t(QStringLiteral("Supplier deleted")),
     };
-    QCoro::Task<DestroyOutcome> deleting =
-        confirmAndDestroy(host, container, std::move(question), kSuppliers, ApiId(id),
-                          [self] { return self && self->isShown(); });
-    const DestroyOutcome outcome = co_await std::move(deleting);
-    if (outcome.kind == DestroyOutcome::Kind::declined)
-        co_return;
-    if (outcome.kind == DestroyOutcome::Kind::refused) {
-        if (host && self && self->isShown())
-            host->notices()->showNotice({.text = l10n.t(QStringLiteral("Delete failed:")) + u' ' + outcome.message,
-                                         .tone = NoticeTone::error});
-        co_return;
-    }
-    if (container) {
-        invalidateSupplierPages(*container);
-        invalidateResourcePages(*container);
-    }
-    if (self && self->isShown())
-        self->dismiss();
-    if (host)
-        host->notices()->showNotice({.text = l10n.t(QStringLiteral("Supplier deleted")), .tone = NoticeTone::success});
+    QCoro::Task<> deleting = deleteFromPage(QPointer<PageOverlay>(self.data()), self->container_.weak(), std::move(what));
+    co_await std::move(deleting);
 }
 
 QCoro::Task<> SupplierDetailScreen::recordPayment(Json transaction)

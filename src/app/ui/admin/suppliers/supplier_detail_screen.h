@@ -96,7 +96,6 @@ private:
     SupplierTransactionsQuery query_;
     std::shared_ptr<const Page<Json>> drawn_;
     bool mayPay_ = false;
-    bool deleting_ = false;
     bool paying_ = false;
 
     state::Subscription detail_;

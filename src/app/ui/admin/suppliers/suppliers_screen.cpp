@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -34,18 +33,7 @@ namespace tillora::suppliers {
 
 namespace {
 
-constexpr int kAddMargin = 16;
 const QString kSuppliers = QStringLiteral("suppliers");
-
-QLabel* roundBadge()
-{
-    QLabel* badge = glyphLabel(glyphs::localShipping, 22, colors::color(colors::primary));
-    badge->setFixedSize(40, 40);
-    badge->setAlignment(Qt::AlignCenter);
-    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 20px;")
-                             .arg(colors::color(colors::primaryContainer).name()));
-    return badge;
-}
 
 // "phone · email · branch", the empty ones left out.
 QString subtitleOf(const Json& row)
@@ -64,31 +52,22 @@ QString subtitleOf(const Json& row)
 SuppliersScreen::SuppliersScreen(state::Container& container, QWidget* parent)
     : QWidget(parent),
       container_(container),
-      search_(new QLineEdit),
-      refresh_(barIconButton(QStringLiteral("suppliers_refresh"), glyphs::refresh)),
+      frame_(new ListFrame(
+          this, QStringLiteral("suppliers"), ListFrame::AddCorner::bottomEnd, [this] { refresh(); },
+          [this] { submitSearch(); })),
+      search_(frame_->search()),
+      refresh_(frame_->refreshButton()),
       views_(new OneOfViews),
       error_(supplierErrorView(QStringLiteral("suppliers"))),
       emptyText_(new QLabel),
-      rows_(nullptr),
-      pager_(new Pager(QStringLiteral("suppliers"))),
-      add_(new QPushButton(this))
+      pager_(frame_->pager()),
+      add_(frame_->addButton())
 {
     setObjectName(QStringLiteral("suppliers_screen"));
     setProperty("tilloraRole", QStringLiteral("page"));
     setAttribute(Qt::WA_StyledBackground);
 
-    // 1. The search, submitted with Enter.
-    auto* top = new QWidget;
-    auto* topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(16, 12, 12, 8);
-    topLayout->setSpacing(8);
-    search_->setObjectName(QStringLiteral("suppliers_search"));
-    search_->addAction(glyphIcon(glyphs::search, colors::color(colors::muted)), QLineEdit::LeadingPosition);
-    connect(search_, &QLineEdit::returnPressed, this, &SuppliersScreen::submitSearch);
-    connect(refresh_, &QToolButton::clicked, this, &SuppliersScreen::refresh);
-    topLayout->addWidget(search_, 1);
-    topLayout->addWidget(refresh_);
-
+    // 1. The search, submitted with Enter, and refresh (also F5): the frame's.
     // 2. The list area: loading, failed, empty or rows.
     auto* ring = new ProgressRing(colors::color(colors::primary), 32, 3.0);
     ring->setObjectName(QStringLiteral("suppliers_loading"));
@@ -109,38 +88,20 @@ SuppliersScreen::SuppliersScreen(state::Container& container, QWidget* parent)
     emptyLayout->addWidget(emptyText_);
     emptyLayout->addStretch(1);
     views_->add(scrolling(empty));
-    auto* rowsArea = new QWidget;
-    rowsArea->setObjectName(QStringLiteral("suppliers_rows"));
-    rowsArea->setProperty("tilloraRole", QStringLiteral("listArea"));
-    rowsArea->setAttribute(Qt::WA_StyledBackground);
-    rows_ = new QVBoxLayout(rowsArea);
-    rows_->setContentsMargins(0, 0, 0, 88);  // room under the last row for the add button
-    rows_->setSpacing(0);
-    rows_->addStretch(1);
-    views_->add(scrolling(rowsArea));
+    views_->add(frame_->rowsView());
 
     // 3. The page bar, while a page is at hand.
     connect(pager_, &Pager::previousPage, this,
             [this] { select(SupplierListQuery(std::max<qint64>(1, query_.page - 1), query_.search)); });
     connect(pager_, &Pager::nextPage, this, [this] { select(SupplierListQuery(query_.page + 1, query_.search)); });
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(top);
-    layout->addWidget(views_, 1);
-    layout->addWidget(pager_);
+    frame_->layOut(views_);
 
     // 4. The add button floats at the bottom end of the page.
-    makeFloatingAdd(add_, QStringLiteral("suppliers_add"));
     connect(add_, &QPushButton::clicked, this, [this] {
         const state::WeakContainer container = container_.weak();
         runDetached(openAddForm(container, this), QStringLiteral("suppliers:add"));
     });
-
-    auto* reload = new QShortcut(QKeySequence(Qt::Key_F5), this);
-    reload->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(reload, &QShortcut::activated, this, &SuppliersScreen::refresh);
 
     permissions_ = container_.listen(userPermissionsProvider, [this](const auto*, const auto&) { showPermissions(); });
     retranslate();
@@ -163,13 +124,7 @@ QCoro::Task<> SuppliersScreen::openAddForm(state::WeakContainer container, QPoin
 
 std::vector<QWidget*> SuppliersScreen::rows() const
 {
-    std::vector<QWidget*> found;
-    for (int i = 0; i < rows_->count(); ++i) {
-        QWidget* widget = rows_->itemAt(i)->widget();
-        if (widget && widget->objectName().startsWith(u"supplier_row."))
-            found.push_back(widget);
-    }
-    return found;
+    return frame_->rows();
 }
 
 SuppliersScreen::View SuppliersScreen::view() const
@@ -217,7 +172,7 @@ void SuppliersScreen::showMember()
         views_->setCurrentIndex(0);
         pager_->clear();
     }
-    placeAddButton();
+    frame_->placeAddButton();
 }
 
 void SuppliersScreen::showRows(const std::shared_ptr<const Page<Json>>& page)
@@ -234,16 +189,10 @@ void SuppliersScreen::showRows(const std::shared_ptr<const Page<Json>>& page)
     if (drawn_ == page)
         return;
     drawn_ = page;
-    while (rows_->count() > 1) {
-        QLayoutItem* item = rows_->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
+    frame_->clearRows();
     const bool rtl = layoutDirection() == Qt::RightToLeft;
     int index = 0;
     for (const Json& row : page->items) {
-        if (index > 0)
-            rows_->insertWidget(rows_->count() - 1, makeDivider());
         QFrame* tile = nullptr;
         if (mayShow_) {
             tile = new RowTile([this, row] {
@@ -260,7 +209,7 @@ void SuppliersScreen::showRows(const std::shared_ptr<const Page<Json>>& page)
         auto* layout = new QHBoxLayout(tile);
         layout->setContentsMargins(16, 10, 16, 10);
         layout->setSpacing(16);
-        layout->addWidget(roundBadge());
+        layout->addWidget(roundBadge(glyphs::localShipping));
         auto* texts = new QVBoxLayout;
         texts->setSpacing(2);
         auto* title = new ElidedLabel;
@@ -282,7 +231,7 @@ void SuppliersScreen::showRows(const std::shared_ptr<const Page<Json>>& page)
             chevron->setObjectName(name + QStringLiteral(".chevron"));
             layout->addWidget(chevron, 0, Qt::AlignVCenter);
         }
-        rows_->insertWidget(rows_->count() - 1, tile);
+        frame_->addRow(tile);
         ++index;
     }
 }
@@ -300,23 +249,7 @@ void SuppliersScreen::showPermissions()
             showRows(page);
         }
     }
-    placeAddButton();
-}
-
-void SuppliersScreen::placeAddButton()
-{
-    add_->adjustSize();
-    // At the bottom end of the page in either direction, above the page bar.
-    const int bottom = height() - (pager_->isVisibleTo(this) ? pager_->height() : 0);
-    const int x = layoutDirection() == Qt::RightToLeft ? kAddMargin : width() - add_->width() - kAddMargin;
-    add_->move(x, bottom - add_->height() - kAddMargin);
-    add_->raise();
-}
-
-void SuppliersScreen::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    placeAddButton();
+    frame_->placeAddButton();
 }
 
 void SuppliersScreen::changeEvent(QEvent* event)
@@ -339,7 +272,7 @@ void SuppliersScreen::retranslate()
                                 + l10n.t(QStringLiteral("Suppliers")) + QStringLiteral("…"));
     refresh_->setToolTip(l10n.t(QStringLiteral("Refresh")));
     add_->setText(l10n.t(QStringLiteral("Add supplier")));
-    placeAddButton();
+    frame_->placeAddButton();
 }
 
 }  // namespace tillora::suppliers

@@ -13,11 +13,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
-class QVBoxLayout;
 
 namespace tillora {
 
 class ErrorView;
+class ListFrame;
 class Pager;
 
 namespace suppliers {
@@ -53,7 +53,6 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     static QCoro::Task<> openAddForm(state::WeakContainer container, QPointer<QWidget> context);
@@ -62,7 +61,6 @@ private:
     void showMember();
     void showRows(const std::shared_ptr<const Page<Json>>& page);
     void showPermissions();
-    void placeAddButton();
     void retranslate();
 
     state::Container& container_;
@@ -72,12 +70,12 @@ private:
     std::shared_ptr<const Page<Json>> drawn_;
     bool mayShow_ = false;
 
+    ListFrame* frame_;
     QLineEdit* search_;
     QToolButton* refresh_;
     OneOfViews* views_;
     ErrorView* error_;
     QLabel* emptyText_;
-    QVBoxLayout* rows_;
     Pager* pager_;
     QPushButton* add_;
 };

@@ -1,5 +1,8 @@
 #include "ui/admin/suppliers/purchase_payment.h"
 
+#include "data/suppliers/supplier_money.h"
+#include "ui/admin/payment_form.h"
+
 #include <gtest/gtest.h>
 
 using namespace tillora;
@@ -61,7 +64,7 @@ TEST(PurchasePaymentTest, AmountsAreCheckedAgainstTheDueBeforeAnythingIsSent)
         {"٣٠", due(30.5), invalid},        // digits of another script
     };
     for (const Case& c : cases) {
-        const std::optional<QString> problem = paymentAmountProblem(QString::fromUtf8(c.amount), c.due);
+        const std::optional<QString> problem = paymentAmountProblem(QString::fromUtf8(c.amount), _amountOf(c.due));
         if (c.problem)
             EXPECT_EQ(problem, QString::fromLatin1(c.problem)) << c.amount;
         else
