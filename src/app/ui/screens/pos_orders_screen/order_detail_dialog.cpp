@@ -1,5 +1,6 @@
 #include "ui/screens/pos_orders_screen/order_detail_dialog.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -148,6 +149,27 @@ QString lineName(const Json& line, const AppLocalizations& l10n)
     const Json& name = own.is_null() ? jsonMember(jsonMember(line, "product"), "name") : own;
     return l10n.name(jsonText(name));
 }
+
+// Keeps a button at least as wide as its label and icon: the style sheet
+// sets a smaller minimum each time it polishes the button, which would let a
+// row of shares cut the label.
+class KeepsLabelWidth : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Polish || type == QEvent::StyleChange || type == QEvent::FontChange
+            || type == QEvent::Show) {
+            auto* button = static_cast<QWidget*>(watched);
+            if (const int width = button->sizeHint().width(); button->minimumWidth() != width)
+                button->setMinimumWidth(width);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 QPushButton* footerButton(const QString& name, const QString& text, const QString& style)
 {
@@ -345,6 +367,12 @@ QWidget* OrderDetailDialog::buildFooter()
                                   footerButton(QStringLiteral("order_detail_pay"), l10n.t(QStringLiteral("Pay")),
                                                filled.arg(QStringLiteral("#3D4EF5"), QStringLiteral("#2E3BD1")))),
                               2);
+        // The shares hold as far as every label fits: a long one (Arabic)
+        // takes its own width, the others share the rest.
+        for (int i = 0; i < second->count(); ++i) {
+            if (QWidget* button = second->itemAt(i)->widget())
+                button->installEventFilter(new KeepsLabelWidth(button));
+        }
         column->addLayout(second);
     }
     return footer;

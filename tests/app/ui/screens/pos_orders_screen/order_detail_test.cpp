@@ -67,6 +67,9 @@ protected:
         OrderDetailDialog* dialog = open(order);
         ASSERT_TRUE(dialog);
         EXPECT_EQ(dialog->layoutDirection(), Qt::RightToLeft);
+        // The longer Arabic labels fit their buttons, whatever the shares.
+        for (QPushButton* button : dialog->findChild<QWidget*>(QStringLiteral("order_detail_footer"))->findChildren<QPushButton*>())
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->objectName().toStdString();
         shoot(name);
     }
     static QString textOf(QWidget* root, const char* name)
