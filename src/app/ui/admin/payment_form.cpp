@@ -38,14 +38,6 @@ public:
     }
 };
 
-QLabel* caption()
-{
-    auto* label = new QLabel;
-    label->setTextFormat(Qt::PlainText);
-    TilloraType::brand(13, {.color = colors::color(colors::muted), .weight = 500}).applyTo(label);
-    return label;
-}
-
 QLabel* redText(const QString& name, double size)
 {
     auto* label = new QLabel;
@@ -57,8 +49,17 @@ QLabel* redText(const QString& name, double size)
     return label;
 }
 
-// A caption over its input (and what else is given), as one block.
-QWidget* block(std::initializer_list<QWidget*> parts)
+}  // namespace
+
+QLabel* formCaption()
+{
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    TilloraType::brand(13, {.color = colors::color(colors::muted), .weight = 500}).applyTo(label);
+    return label;
+}
+
+QWidget* formBlock(std::initializer_list<QWidget*> parts)
 {
     auto* widget = new QWidget;
     auto* layout = new QVBoxLayout(widget);
@@ -68,8 +69,6 @@ QWidget* block(std::initializer_list<QWidget*> parts)
         layout->addWidget(part);
     return widget;
 }
-
-}  // namespace
 
 std::optional<QString> paymentAmountProblem(const QString& amount, double due)
 {
@@ -92,14 +91,14 @@ PaymentForm::PaymentForm(QWidget* dialog, const QString& name)
       title_(new QLabel),
       due_(new QLabel),
       amountBlock_(nullptr),
-      amountCaption_(caption()),
+      amountCaption_(formCaption()),
       amount_(new QLineEdit),
       amountError_(redText(name + QStringLiteral("_amount_error"), 13)),
       methodBlock_(nullptr),
-      methodCaption_(caption()),
+      methodCaption_(formCaption()),
       method_(new QComboBox),
       notesBlock_(nullptr),
-      notesCaption_(caption()),
+      notesCaption_(formCaption()),
       notes_(new QLineEdit),
       generalError_(redText(name + QStringLiteral("_error"), 14)),
       cancel_(new QPushButton),
@@ -134,15 +133,15 @@ PaymentForm::PaymentForm(QWidget* dialog, const QString& name)
     amount_->setLayoutDirection(Qt::LeftToRight);
     amount_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    amountBlock_ = block({amountCaption_, amount_, amountError_});
+    amountBlock_ = formBlock({amountCaption_, amount_, amountError_});
 
     method_->setObjectName(name + QStringLiteral("_method"));
     for (const PaymentMethod& method : kPaymentMethods)
         method_->addItem(QString::fromLatin1(method.label), QString::fromLatin1(method.code));
-    methodBlock_ = block({methodCaption_, method_});
+    methodBlock_ = formBlock({methodCaption_, method_});
 
     notes_->setObjectName(name + QStringLiteral("_notes"));
-    notesBlock_ = block({notesCaption_, notes_});
+    notesBlock_ = formBlock({notesCaption_, notes_});
 
     // The actions, outside the scrolling part.
     auto* actions = new QHBoxLayout;

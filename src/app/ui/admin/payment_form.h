@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 
 #include <QString>
@@ -33,6 +34,10 @@ std::optional<QString> paymentAmountProblem(const QString& amount, double due);
 
 // "<label> (optional)", translated but for the brackets.
 QString optionalCaption(const AppLocalizations& l10n, const char* label);
+// A field's caption, muted, over its input.
+QLabel* formCaption();
+// A caption, its input and what else is given, stacked as one block.
+QWidget* formBlock(std::initializer_list<QWidget*> parts);
 
 // What the back office's "Record payment" dialogs (an expense's, a
 // purchase's) are made of, built into `dialog`: a column 380 wide that

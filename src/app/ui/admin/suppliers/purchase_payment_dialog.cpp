@@ -31,7 +31,7 @@ PurchasePaymentDialog::PurchasePaymentDialog(state::Container& container, Json p
       purchase_(std::move(purchase)),
       form_(std::make_unique<PaymentForm>(this, QStringLiteral("payment"))),
       referenceNumber_(new QLabel),
-      referenceCaption_(new QLabel),
+      referenceCaption_(formCaption()),
       reference_(new QLineEdit),
       date_(new DateField(QStringLiteral("payment_date"), std::nullopt, [](QDate) {}))
 {
@@ -55,15 +55,7 @@ PurchasePaymentDialog::PurchasePaymentDialog(state::Container& container, Json p
 
     // 5, 6. Reference and notes.
     reference_->setObjectName(QStringLiteral("payment_reference"));
-    referenceCaption_->setTextFormat(Qt::PlainText);
-    TilloraType::brand(13, {.color = colors::color(colors::muted), .weight = 500}).applyTo(referenceCaption_);
-    auto* referenceBlock = new QWidget;
-    auto* referenceLayout = new QVBoxLayout(referenceBlock);
-    referenceLayout->setContentsMargins(0, 0, 0, 0);
-    referenceLayout->setSpacing(6);
-    referenceLayout->addWidget(referenceCaption_);
-    referenceLayout->addWidget(reference_);
-    column->addWidget(referenceBlock);
+    column->addWidget(formBlock({referenceCaption_, reference_}));
     column->addWidget(form_->notesBlock());
 
     // 7. The date, chosen on a calendar; once chosen it stays.
