@@ -1,5 +1,6 @@
 #include "ui/tillora_type.h"
 
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPalette>
 #include <QWidget>
@@ -7,6 +8,38 @@
 #include "ui/theme_fonts.h"
 
 namespace tillora {
+
+namespace {
+
+constexpr const char* kLetterSpacing = "tilloraLetterSpacing";
+
+// Keeps the letter spacing a style gave a widget: a style sheet's restyle
+// puts back the font the widget had when it was first polished, so a
+// spacing changed since (a language switch) would be lost.
+class SpacingKeeper : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange) {
+            auto* widget = static_cast<QWidget*>(watched);
+            QFont wanted = widget->font();
+            wanted.setLetterSpacing(QFont::AbsoluteSpacing, widget->property(kLetterSpacing).toDouble());
+            // Compared as fonts: they hold the spacing rounded alike.
+            if (wanted != widget->font())
+                widget->setFont(wanted);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// One for the application's life, on the UI thread as the widgets it watches.
+SpacingKeeper* spacingKeeper()
+{
+    static auto* keeper = new SpacingKeeper;
+    return keeper;
+}
+
+}  // namespace
 
 QFont TextStyle::font(const QFont& inherited) const
 {
@@ -31,6 +64,11 @@ double TextStyle::lineHeightFor(const QFont& resolved) const
 
 void TextStyle::applyTo(QWidget* widget) const
 {
+    if (letterSpacing) {
+        widget->setProperty(kLetterSpacing, *letterSpacing);
+        widget->removeEventFilter(spacingKeeper());
+        widget->installEventFilter(spacingKeeper());
+    }
     widget->setFont(font(widget->font()));
     if (color) {
         QPalette palette = widget->palette();

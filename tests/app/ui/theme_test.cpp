@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QSvgRenderer>
 #include <QTest>
 #include <QVBoxLayout>
@@ -225,6 +226,31 @@ TEST(Theme, DropDownsAndStartAlignedButtonsBeginAtTheWidgetsOwnStartEdge)
         const double third = image.width() / 3.0;
         const Where where = *centre < third ? Where::left : *centre > 2 * third ? Where::right : Where::middle;
         EXPECT_EQ(int(where), int(c.where)) << *centre << " of " << image.width();
+    }
+}
+
+TEST(Theme, ALetterSpacingGivenStaysThroughARestyle)
+{
+    // A style sheet's restyle puts back the font a widget had when first
+    // polished; a language switch changes the spacing after that.
+    applyTilloraTheme(*qApp);
+    QWidget page;
+    auto* column = new QVBoxLayout(&page);
+    auto* caption = new QLabel(QStringLiteral("SYNCHRONIZATION"));
+    column->addWidget(caption);
+    TilloraType::brand(12, {.weight = 500, .letterSpacing = 0.8}).applyTo(caption);
+    page.show();
+    QApplication::processEvents();
+    EXPECT_NEAR(caption->font().letterSpacing(), 0.8, 0.05);
+    TilloraType::brand(12, {.weight = 500, .letterSpacing = 0.0}).applyTo(caption);
+    for (const char* sheet : {"QLabel { color: red; }", ""}) {
+        SCOPED_TRACE(sheet);
+        page.setStyleSheet(QString::fromLatin1(sheet));
+        caption->style()->unpolish(caption);
+        caption->style()->polish(caption);
+        QApplication::processEvents();
+        EXPECT_EQ(caption->font().letterSpacing(), 0.0);
+        EXPECT_EQ(caption->font().pixelSize(), 12);
     }
 }
 

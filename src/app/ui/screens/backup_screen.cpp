@@ -76,38 +76,6 @@ private:
     }
 };
 
-// A heading whose letters keep the spacing they are given: the style sheet
-// machinery puts back the font it saw when the label was first polished,
-// letter spacing and all.
-class SpacedHeading : public QLabel {
-public:
-    void setSpacing(double spacing)
-    {
-        spacing_ = spacing;
-        keepSpacing();
-    }
-
-protected:
-    void changeEvent(QEvent* event) override
-    {
-        QLabel::changeEvent(event);
-        if (event->type() == QEvent::FontChange)
-            keepSpacing();
-    }
-
-private:
-    void keepSpacing()
-    {
-        if (font().letterSpacingType() == QFont::AbsoluteSpacing && qFuzzyCompare(font().letterSpacing() + 1, spacing_ + 1))
-            return;
-        QFont spaced = font();
-        spaced.setLetterSpacing(QFont::AbsoluteSpacing, spacing_);
-        setFont(spaced);
-    }
-
-    double spacing_ = 0;
-};
-
 QLabel* wrapped(const char* name, const TextStyle& style)
 {
     auto* label = new QLabel;
@@ -192,7 +160,7 @@ BackupScreen::BackupScreen(state::Container& container, QWidget* parent) : QWidg
     auto* cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(20, 18, 20, 18);
     cardLayout->setSpacing(14);
-    cardHeading_ = new SpacedHeading;
+    cardHeading_ = new QLabel;
     cardHeading_->setObjectName(QStringLiteral("backup_card_heading"));
     TilloraType::brand(12, {.color = muted}).applyTo(cardHeading_);
     cardLayout->addWidget(cardHeading_);
@@ -360,7 +328,8 @@ void BackupScreen::retranslate()
     // no capitals, and spacing would break its joined letters.
     const QString heading = l10n.t(QStringLiteral("What's in the file"));
     cardHeading_->setText(l10n.isRtl() ? heading : heading.toUpper());
-    static_cast<SpacedHeading*>(cardHeading_)->setSpacing(l10n.isRtl() ? 0.0 : 1.2);
+    TilloraType::brand(12, {.color = colors::color(colors::muted), .letterSpacing = l10n.isRtl() ? 0.0 : 1.2})
+        .applyTo(cardHeading_);
     databaseRow_->setText(
         l10n.t(QStringLiteral("The till database — orders (including unsynced sales), customers and products")));
     detailsRow_->setText(l10n.t(QStringLiteral("A details file: app version, restaurant, device, date and row counts")));
