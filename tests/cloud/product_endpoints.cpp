@@ -224,6 +224,9 @@ CloudReply writeProduct(CloudCall& call, Json* existing)
     row["name"] = name.dump();
     row["sku"] = body.value("sku", Json());
     row["price"] = body["price"];
+    // The pull carries the flag, so a product switched off reaches the till.
+    if (body.contains("is_active"))
+        row["is_active"] = body["is_active"];
     Json stored = Json::object();
     for (const char* field : {"name", "description", "menu_id", "is_active", "categories", "taxes", "special_price",
                               "special_price_type", "special_price_start", "special_price_end", "options",

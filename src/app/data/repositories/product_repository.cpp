@@ -51,6 +51,17 @@ CloudProduct readCloudProduct(const Json& item)
                         cloudDate(presentValue(item, "updated_at")), presentValue(item, "deleted_at")};
 }
 
+// Whether the cloud marks the product active, read as the product editor
+// reads it: only the boolean false is inactive. Absent or null says nothing,
+// so an overwrite keeps what the row has.
+sql::Field<bool> cloudActive(const Json& item)
+{
+    const Json* active = presentValue(item, "is_active");
+    if (!active)
+        return sql::Field<bool>::absent();
+    return !(active->is_boolean() && !active->get<bool>());
+}
+
 // One cloud item, applied inside the caller's unit of work.
 void applyCloudProduct(sql::SqlSession& s, const Json& item, const CloudProduct& cloud, const QDateTime& now)
 {
@@ -78,12 +89,14 @@ void applyCloudProduct(sql::SqlSession& s, const Json& item, const CloudProduct&
         const QString name = requiredText(item, "name");
         const auto sku = optionalText(item, "sku");
         const auto thumbnail = optionalText(item, "thumbnail");
+        const auto active = cloudActive(item);
         productsTable.insert(
             s, ProductsCompanion{.uuid = cloud.uuid ? *cloud.uuid : QUuid::createUuid().toString(QUuid::WithoutBraces),
                                  .serverId = cloud.id,
                                  .name = name,
                                  .sku = sku,
                                  .price = cloudDouble(presentValue(item, "price")).value_or(0.0),
+                                 .isActive = active.isPresent() ? active.value() : true,
                                  .thumbnailUrl = thumbnail,
                                  .createdAt = cloudDate(presentValue(item, "created_at")),
                                  .updatedAt = cloud.updatedAt,
@@ -110,6 +123,7 @@ void applyCloudProduct(sql::SqlSession& s, const Json& item, const CloudProduct&
                                     .name = name,
                                     .sku = sku,
                                     .price = cloudDouble(presentValue(item, "price")).value_or(local->price),
+                                    .isActive = cloudActive(item),
                                     .thumbnailUrl = thumbnail,
                                     .updatedAt = cloud.updatedAt,
                                     .syncStatus = SyncStatus::synced,
@@ -187,6 +201,7 @@ QCoro::Task<> ProductRepository::resolveKeepServer(QString uuid) const
                                         .name = name.value_or(product->name),
                                         .sku = sku,
                                         .price = cloudDouble(presentValue(item, "price")).value_or(product->price),
+                                        .isActive = cloudActive(item),
                                         .updatedAt = updatedAt ? updatedAt : product->updatedAt,
                                         .syncStatus = SyncStatus::synced,
                                         .deletedAt = cloudDate(presentValue(item, "deleted_at")),

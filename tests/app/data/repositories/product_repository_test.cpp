@@ -170,6 +170,54 @@ TEST_F(ProductRepositoryTest, OverwriteAndDeletionDetails)
     EXPECT_EQ(all().size(), 1u) << "but kept";
 }
 
+// The cloud's "is_active" as the product editor reads it: only false is
+// inactive; an absent or null value leaves the row's flag as it is.
+TEST_F(ProductRepositoryTest, TheCloudsActiveFlagIsStored)
+{
+    struct Case {
+        const char* what;
+        bool before;
+        std::optional<Json> sent;
+        bool after;
+    };
+    const Case cases[] = {
+        {"false switches off", true, Json(false), false},
+        {"true switches on", false, Json(true), true},
+        {"absent keeps off", false, std::nullopt, false},
+        {"null keeps off", false, Json(nullptr), false},
+        {"the number 0 is not false", false, Json(0), true},
+    };
+    for (const auto& c : cases) {
+        f.inDatabase([](sql::SqlSession& s) { s.execute("DELETE FROM products"); });
+        seed(SyncStatus::synced);
+        f.inDatabase([&](sql::SqlSession& s) {
+            productsTable.update(s, ProductsCompanion{.isActive = c.before}, "\"uuid\" = 'u1'", {});
+        });
+        Json item = cloudItem();
+        if (c.sent)
+            item["is_active"] = *c.sent;
+        runTask(repository.upsertFromServer(item));
+        EXPECT_EQ(product()->isActive, c.after) << c.what;
+    }
+
+    // A new product: inactive only when the cloud says so.
+    runTask(repository.upsertFromServer(Json{{"uuid", "off"}, {"name", "Off"}, {"is_active", false}}));
+    runTask(repository.upsertFromServer(Json{{"uuid", "on"}, {"name", "On"}}));
+    EXPECT_FALSE(product("off")->isActive);
+    EXPECT_TRUE(product("on")->isActive);
+
+    // A conflict keeps the local flag; keeping the cloud's version takes its flag.
+    f.inDatabase([](sql::SqlSession& s) { s.execute("DELETE FROM products"); });
+    seed(SyncStatus::pendingPush);
+    Json newer = cloudItem("2025-01-01T11:00:00Z");
+    newer["is_active"] = false;
+    runTask(repository.upsertFromServer(newer));
+    ASSERT_EQ(product()->syncStatus, SyncStatus::conflict);
+    EXPECT_TRUE(product()->isActive);
+    runTask(repository.resolveKeepServer("u1"));
+    EXPECT_FALSE(product()->isActive);
+}
+
 TEST_F(ProductRepositoryTest, WrongKindsFailBeforeAnythingIsWritten)
 {
     seed(SyncStatus::synced);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/data/sync/sync_pass_fixture.h"
+#include "data/catalog/product_api.h"
 #include "data/sync/pending_push_count.h"
 #include "data/sync/sync_service.h"
 
@@ -261,6 +262,26 @@ TEST_F(SyncPassTest, ATextReplyLeavesTheSalePendingButAnyJsonReplyIsAnAnswer)
     EXPECT_EQ(stored->syncStatus, SyncStatus::synced);
     EXPECT_EQ(stored->serverId, std::nullopt);
     EXPECT_EQ(statusOf("cash_movements", cash), QStringLiteral("synced"));
+}
+
+TEST_F(SyncPassTest, AProductSwitchedOffInTheBackOfficeIsInactiveAfterThePull)
+{
+    const auto products = container->read(productApiProvider);
+    const Json created = runTask(products->create(Json{{"name", {{"en", "Tea"}}}, {"price", 3}, {"is_active", true}}));
+    const qint64 id = created.at("id").get<qint64>();
+    const QString uuid = QString::fromStdString(created.at("uuid").get<std::string>());
+    ASSERT_EQ(syncNow().phase, SyncPhase::idle);
+    const auto repository = container->read(productRepositoryProvider);
+    ASSERT_TRUE(runTask(repository->getByUuid(uuid)));
+    EXPECT_TRUE(runTask(repository->getByUuid(uuid))->isActive);
+
+    for (const bool active : {false, true}) {
+        runTask(products->update(id, Json{{"name", {{"en", "Tea"}}}, {"price", 3}, {"is_active", active}}));
+        ASSERT_EQ(syncNow().phase, SyncPhase::idle);
+        const auto product = runTask(repository->getByUuid(uuid));
+        EXPECT_EQ(product->isActive, active);
+        EXPECT_EQ(product->deletedAt, std::nullopt) << "an inactive product stays listed";
+    }
 }
 
 TEST_F(SyncPassTest, PendingCountFollowsSalesOnly)
