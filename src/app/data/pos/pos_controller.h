@@ -93,13 +93,17 @@ public:
     QCoro::Task<> setItemNote(QString lineId, std::optional<QString> note);
     QCoro::Task<> setItemTakeaway(QString lineId, bool isTakeaway);
     // Cart-wide settings send every unsent line and quantity first.
+    // The order type and the customer also throw a cloud refusal to the
+    // caller (it is the state's error as well): their callers go on only
+    // when the cart took it.
     QCoro::Task<> setOrderType(QString type);
     QCoro::Task<> setDeliveryZone(qint64 zoneId);
     QCoro::Task<> addCustomer(qint64 customerId);
     // The customer's "id" when it is a number of 0 or more; else nothing.
+    // A refusal is only the state's error.
     QCoro::Task<> addCustomerFrom(Json customer);
     // Puts the customer at the head of the configuration's "customers" and
-    // attaches it.
+    // attaches it; a refusal is only the state's error.
     QCoro::Task<> attachExistingCustomer(Json customer);
     // Creates the customer in the cloud, then as attachExistingCustomer; the
     // reply is the result. A failed create fails. Offline it is stored on
@@ -255,11 +259,14 @@ protected:
     //
     // One cloud cart call: given the API and the cart token, the request.
     using CartCall = std::function<QCoro::Task<Json>(const PosApi& api, const QString& token)>;
+    // Whether a cloud refusal of a call, besides becoming the state's error,
+    // is thrown to the caller.
+    enum class Refusal { shown, thrown };
     // Queues the call on the chain and waits for it. Its reply becomes the
     // cloud cart; a refusal is shown as the state's error (the cart stays).
-    QCoro::Task<> runCall(CartCall call);
+    QCoro::Task<> runCall(CartCall call, Refusal refusal = Refusal::shown);
     // Sends every unsent line and quantity, then the call (cart-wide settings).
-    QCoro::Task<> flushThenRun(CartCall call);
+    QCoro::Task<> flushThenRun(CartCall call, Refusal refusal = Refusal::shown);
     // Arms the 250 ms flush timer again.
     void scheduleFlush();
     // The flush running, else a new one on the chain.
@@ -373,7 +380,9 @@ private:
     QCoro::Task<> publishSession(Json registerId, Json sessionId);
     QCoro::Task<> recordCashMovementOffline(double amount, QString direction, std::optional<QString> notes,
                                             QString reason, std::optional<QString> reference);
-    QCoro::Task<> runCallStep(QString token, CartCall call);
+    QCoro::Task<> runCallStep(QString token, CartCall call, Refusal refusal);
+    // addCustomer for the callers that leave a refusal to the state's error.
+    QCoro::Task<> attachShowingRefusal(qint64 customerId);
     QCoro::Task<> drainStep(QString token);
     QCoro::Task<> drain(QString token);
     QCoro::Task<> addPendingGroup(QString token, std::shared_ptr<OfflineCartEngine> engine);

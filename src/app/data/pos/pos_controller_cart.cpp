@@ -75,21 +75,24 @@ Json orEmptyText(const Json* value)
 
 // The chain and its steps.
 
-QCoro::Task<> PosController::runCall(CartCall call)
+QCoro::Task<> PosController::runCall(CartCall call, Refusal refusal)
 {
     auto self = shared_from_this();
     const QString token = cartToken_;
-    SerialChain::Step step = [self, token, call = std::move(call)] { return self->runCallStep(token, call); };
+    SerialChain::Step step = [self, token, call = std::move(call), refusal] {
+        return self->runCallStep(token, call, refusal);
+    };
     auto queued = cartChain_.append(std::move(step));
     co_await ChainStep::wait(std::move(queued));
 }
 
-QCoro::Task<> PosController::runCallStep(QString token, CartCall call)
+QCoro::Task<> PosController::runCallStep(QString token, CartCall call, Refusal refusal)
 {
     auto self = shared_from_this();
     if (token != cartToken_ || !current())
         co_return;
     std::optional<QString> refused;
+    std::exception_ptr thrown;
     try {
         const PosApi cloud = api();
         auto sent = call(cloud, token);
@@ -103,19 +106,23 @@ QCoro::Task<> PosController::runCallStep(QString token, CartCall call)
         if (token != self->cartToken_)
             co_return;
         refused = humanError(failure);
+        if (refusal == Refusal::thrown)
+            thrown = std::current_exception();
     }
     if (refused)
         self->publish(refused);
+    if (thrown)
+        std::rethrow_exception(thrown);
 }
 
-QCoro::Task<> PosController::flushThenRun(CartCall call)
+QCoro::Task<> PosController::flushThenRun(CartCall call, Refusal refusal)
 {
     auto self = shared_from_this();
     if (isOffline())
         co_return;
     auto flushing = flushFully();
     co_await std::move(flushing);
-    auto sent = self->runCall(std::move(call));
+    auto sent = self->runCall(std::move(call), refusal);
     co_await std::move(sent);
 }
 
@@ -552,13 +559,25 @@ QCoro::Task<> PosController::setOrderType(QString type)
         });
         co_return;
     }
+    const QString previous = orderType_;
     orderType_ = type;
     // Unsent lines added from now on are priced for the new type.
     if (overlayEngine_)
         overlayEngine_->setOrderType(type);
-    auto sent = flushThenRun(
-        [type](const PosApi& api, const QString& token) { return api.setOrderType(token, type); });
-    co_await std::move(sent);
+    CartCall call = [type](const PosApi& api, const QString& token) { return api.setOrderType(token, type); };
+    try {
+        auto sent = flushThenRun(std::move(call), Refusal::thrown);
+        co_await std::move(sent);
+    } catch (const ApiException&) {
+        // The cloud cart kept its type: so does the till, unless another
+        // change came meanwhile.
+        if (self->orderType_ == type) {
+            self->orderType_ = previous;
+            if (self->overlayEngine_)
+                self->overlayEngine_->setOrderType(previous);
+        }
+        throw;
+    }
 }
 
 QCoro::Task<> PosController::setDeliveryZone(qint64 zoneId)
@@ -582,9 +601,22 @@ QCoro::Task<> PosController::addCustomer(qint64 customerId)
         applyOffline([&customer](OfflineCartEngine& engine) { engine.setCustomer(std::move(customer)); });
         co_return;
     }
-    auto sent = flushThenRun(
-        [customerId](const PosApi& api, const QString& token) { return api.addCustomer(token, customerId); });
+    CartCall call = [customerId](const PosApi& api, const QString& token) {
+        return api.addCustomer(token, customerId);
+    };
+    auto sent = flushThenRun(std::move(call), Refusal::thrown);
     co_await std::move(sent);
+}
+
+QCoro::Task<> PosController::attachShowingRefusal(qint64 customerId)
+{
+    auto self = shared_from_this();
+    try {
+        auto attaching = addCustomer(customerId);
+        co_await std::move(attaching);
+    } catch (const ApiException&) {
+        // Already the state's error, which the register shows.
+    }
 }
 
 QCoro::Task<> PosController::addCustomerFrom(Json customer)
@@ -603,7 +635,7 @@ QCoro::Task<> PosController::addCustomerFrom(Json customer)
     const std::optional<qint64> whole = cloudNumberTruncated(id);
     if (!whole || *whole < 0)
         co_return;
-    auto attaching = addCustomer(*whole);
+    auto attaching = attachShowingRefusal(*whole);
     co_await std::move(attaching);
 }
 
@@ -645,7 +677,7 @@ QCoro::Task<> PosController::attachExistingCustomer(Json customer)
     if (const Json* zone = presentValue(customer, "delivery_zone_id"))
         entry["delivery_zone_id"] = *zone;
     putCustomerFirst(std::move(entry));
-    auto attaching = addCustomer(*id);
+    auto attaching = attachShowingRefusal(*id);
     co_await std::move(attaching);
 }
 
@@ -676,7 +708,7 @@ QCoro::Task<Json> PosController::createCustomer(QString name, QString phone, QSt
                {"address", storedAddress ? *storedAddress : Json(toUtf8(address))},
                {"delivery_zone_id", zone ? *zone : deliveryZoneId.value_or(Json())}};
     self->putCustomerFirst(std::move(entry));
-    auto attaching = self->addCustomer(*id);
+    auto attaching = self->attachShowingRefusal(*id);
     co_await std::move(attaching);
     co_return reply;
 }

@@ -7,6 +7,7 @@
 #include "data/printing/print_service.h"
 #include "data/printing/printers_provider.h"
 #include "data/printing/receipt_printer.h"
+#include "data/remote/api_exception.h"
 #include "data/remote/failure_text.h"
 #include "ui/app_keys.h"
 #include "ui/cart/cart_controller.h"
@@ -171,6 +172,8 @@ QCoro::Task<> PosActions::runSetOrderType(PosActions self, QString type)
 {
     const PosState* state = self.container_->read(posControllerProvider).dataOrNull();
     const bool offline = state && state->offline;
+    const QString shownType = self.container_->read(posOrderTypeProvider);
+    const std::optional<Json> shownTable = self.container_->read(posSelectedTableProvider);
     if (type == QLatin1String("dine_in")) {
         OverlayHost* host = self.context_ ? overlayHostFor(self.context_) : nullptr;
         std::optional<Json> picked;
@@ -195,8 +198,20 @@ QCoro::Task<> PosActions::runSetOrderType(PosActions self, QString type)
         self.container_->notifier(posSelectedTableProvider)->clear();
     }
     self.container_->notifier(posOrderTypeProvider)->set(type);
-    QCoro::Task<> setting = self.container_->notifier(posControllerProvider)->setOrderType(type);
-    co_await std::move(setting);
+    try {
+        QCoro::Task<> setting = self.container_->notifier(posControllerProvider)->setOrderType(type);
+        co_await std::move(setting);
+    } catch (const ApiException&) {
+        // The register shows the refusal (the state's error); the type and
+        // table shown go back to what the cart still has.
+        if (self.container_->read(posOrderTypeProvider) == type) {
+            self.container_->notifier(posOrderTypeProvider)->set(shownType);
+            if (shownTable)
+                self.container_->notifier(posSelectedTableProvider)->select(*shownTable);
+            else
+                self.container_->notifier(posSelectedTableProvider)->clear();
+        }
+    }
 }
 
 void PosActions::cancelEdit() const

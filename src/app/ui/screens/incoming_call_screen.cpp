@@ -441,27 +441,19 @@ QCoro::Task<> IncomingCallScreen::finish(QPointer<IncomingCallScreen> self, QStr
     self->setBusy(true);
     state::Container& container = self->container_;
     auto controller = container.notifier(posControllerProvider);
-    // The controller's cart calls keep a cloud refusal in the register's
-    // state rather than throwing it; other failures are thrown.
-    auto refused = [&controller]() -> std::optional<QString> {
-        const PosState* state = controller->current();
-        return state ? state->error : std::nullopt;
-    };
     std::optional<QString> failure;
     try {
         if (customerId) {
-            co_await controller->addCustomer(*customerId);
+            QCoro::Task<> attaching = controller->addCustomer(*customerId);
+            co_await std::move(attaching);
             if (!self)
                 co_return;
-            failure = refused();
         }
-        if (!failure) {
-            container.notifier(posOrderTypeProvider)->set(typeId);
-            co_await controller->setOrderType(typeId);
-            if (!self)
-                co_return;
-            failure = refused();
-        }
+        container.notifier(posOrderTypeProvider)->set(typeId);
+        QCoro::Task<> setting = controller->setOrderType(typeId);
+        co_await std::move(setting);
+        if (!self)
+            co_return;
     } catch (const std::exception&) {
         failure = failureText(std::current_exception(), failedWord);
     }
@@ -469,8 +461,7 @@ QCoro::Task<> IncomingCallScreen::finish(QPointer<IncomingCallScreen> self, QStr
     // stays for a retry or a dismiss.
     if (failure) {
         if (self)
-            self->failed(failure->startsWith(failedWord) ? *failure : failedWord + QStringLiteral(": ") + *failure,
-                         true);
+            self->failed(*failure, true);
         co_return;
     }
     // Clearing the call deletes this screen: nothing of it is used after.

@@ -29,6 +29,7 @@ public:
     using PosController::cartToken_;
     using PosController::failureCount_;
     using PosController::lineServerIds_;
+    using PosController::orderType_;
     using PosController::overlayEngine_;
     using PosController::pendingQuantities_;
     using PosController::serverCart_;
@@ -364,6 +365,51 @@ TEST_F(CartProtocolTest, EditsOfAnUnsentLineGoToItsCloudLineOnlyWhenItIsKnown)
     test::runTask(controller()->setItemPrice(unsent, 2.5));
     EXPECT_EQ(cartRequests(), QStringList{R"(POST /items {"product_id":3,"qty":1})"}) << "the edit is not sent";
     EXPECT_FALSE(controller()->lineServerIds_.contains(unsent));
+}
+
+// The order type and an attach by id throw a refusal to their callers; the
+// calls that attach on the cashier's behalf leave it to the state's error.
+// Either way the register shows it and the chain goes on.
+TEST_F(CartProtocolTest, ARefusedTypeOrCustomerIsThrownOnlyByTheCallsThatPromiseIt)
+{
+    using Operation = std::function<QCoro::Task<>(PosController&)>;
+    const struct {
+        const char* label;
+        const char* route;
+        Operation operation;
+        bool thrown;
+    } cases[] = {
+        {"order type", "cart/{token}/order-types/{type}",
+         [](PosController& c) { return c.setOrderType(QStringLiteral("delivery")); }, true},
+        {"customer by id", "cart/{token}/customers/{customerId}", [](PosController& c) { return c.addCustomer(2); },
+         true},
+        {"customer from the picker", "cart/{token}/customers/{customerId}",
+         [](PosController& c) { return c.addCustomerFrom(Json{{"id", 2}}); }, false},
+        {"existing customer", "cart/{token}/customers/{customerId}",
+         [](PosController& c) { return c.attachExistingCustomer(Json{{"id", 2}, {"name", "Rana"}}); }, false},
+        {"delivery zone", "cart/{token}/delivery-zones/{zoneId}", [](PosController& c) { return c.setDeliveryZone(1); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        cloud.scriptApi(QStringLiteral("POST"), QString::fromLatin1(c.route),
+                        CloudReply::json(422, Json{{"message", "Not now."}}));
+        bool threw = false;
+        try {
+            test::runTask(c.operation(*controller()));
+        } catch (const ApiException& refused) {
+            threw = true;
+            EXPECT_EQ(refused.message(), QStringLiteral("Not now."));
+        }
+        EXPECT_EQ(threw, c.thrown);
+        EXPECT_EQ(state().error, QStringLiteral("Not now.")) << "shown as well";
+        EXPECT_EQ(controller()->orderType_, QStringLiteral("takeaway")) << "a refused type is not kept";
+        EXPECT_EQ(controller()->overlayEngine_->orderType(), QStringLiteral("takeaway"));
+        test::runTask(c.operation(*controller()));
+        EXPECT_EQ(state().error, std::nullopt) << "the next call runs and clears the error";
+        test::runTask(controller()->setOrderType(QStringLiteral("takeaway")));
+    }
+    EXPECT_EQ(cartRequests().size(), 15) << cartRequests().join(u'\n').toStdString();
 }
 
 TEST_F(CartProtocolTest, CustomersGoToTheHeadOfTheKnownList)

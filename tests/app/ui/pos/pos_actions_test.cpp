@@ -319,6 +319,32 @@ TEST_F(PosActionsTest, DineInAsksForATable)
     EXPECT_FALSE(container->read(posSelectedTableProvider));
 }
 
+// A refused type: the register shows the refusal and keeps showing the type
+// and table the cart still has.
+TEST_F(PosActionsTest, ARefusedOrderTypeLeavesTheShownTypeAndTable)
+{
+    openScreen();
+    menuShown();
+    const Json table{{"id", 1}, {"name", "T1"}};
+    container->notifier(posSelectedTableProvider)->select(table);
+    container->notifier(posOrderTypeProvider)->set(QStringLiteral("dine_in"));
+    cloud.scriptApi(QStringLiteral("POST"), QStringLiteral("cart/{token}/order-types/{type}"),
+                    cloud::CloudReply::json(422, Json{{"message", "Delivery is closed."}}));
+    test::runTask(PosActions(*container, totals()).setOrderType(QStringLiteral("delivery")));
+    EXPECT_EQ(state().error, QStringLiteral("Delivery is closed."));
+    ASSERT_TRUE(host->notices()->current());
+    EXPECT_EQ(host->notices()->current()->text, QStringLiteral("Delivery is closed."));
+    EXPECT_EQ(host->notices()->current()->tone, NoticeTone::error);
+    EXPECT_EQ(container->read(posOrderTypeProvider), QStringLiteral("dine_in"));
+    EXPECT_EQ(container->read(posSelectedTableProvider), std::optional<Json>(table));
+
+    // Taken: the new type shows, and the cart has it.
+    test::runTask(PosActions(*container, totals()).setOrderType(QStringLiteral("delivery")));
+    EXPECT_EQ(state().error, std::nullopt);
+    EXPECT_EQ(container->read(posOrderTypeProvider), QStringLiteral("delivery"));
+    EXPECT_FALSE(container->read(posSelectedTableProvider));
+}
+
 // An occupied table whose order may be edited loads that order instead.
 TEST_F(PosActionsTest, AnOccupiedTablesOrderLoadsForEditing)
 {

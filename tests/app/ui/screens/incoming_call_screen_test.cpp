@@ -229,12 +229,27 @@ TEST_F(IncomingCallScreenTest, AFailingAttachOrCreateKeepsTheCallWithTheFailure)
     ASSERT_TRUE(waitUntil([&] { return !screen() || !screen()->isBusy(); }));
     ASSERT_TRUE(call().has_value()) << "the call stays for a retry or a dismiss";
     ASSERT_NE(screen(), nullptr);
-    EXPECT_EQ(screen()->error(), QStringLiteral("Failed: Server Error"));
+    EXPECT_EQ(screen()->error(), QStringLiteral("Failed(server, 500): Server Error"));
     ASSERT_TRUE(notice().has_value());
-    EXPECT_EQ(notice()->text, QStringLiteral("Failed: Server Error"));
+    EXPECT_EQ(notice()->text, QStringLiteral("Failed(server, 500): Server Error"));
     EXPECT_EQ(notice()->tone, NoticeTone::error);
     EXPECT_TRUE(screen()->findChild<QPushButton*>(QStringLiteral("incoming_call_dismiss"))->isEnabled());
     EXPECT_EQ(container().read(posOrderTypeProvider), QStringLiteral("takeaway")) << "the type is not changed";
+
+    // The attach goes through but the cart refuses the type: no "order
+    // started", the call stays with the refusal.
+    container().notifier(incomingCallProvider)->clear();
+    cloud.scriptApi(QStringLiteral("POST"), QStringLiteral("cart/") + cartToken + QStringLiteral("/order-types/delivery"),
+                    cloud::CloudReply::json(422, Json{{"message", "Delivery is closed."}}));
+    ring(QStringLiteral("0790000001"));
+    screen()->findChild<QPushButton*>(QStringLiteral("incoming_call_type_delivery"))->click();
+    ASSERT_TRUE(waitUntil([&] { return !screen() || !screen()->isBusy(); }));
+    ASSERT_NE(screen(), nullptr) << "the call stays";
+    EXPECT_EQ(screen()->error(), QStringLiteral("Failed(http, 422): Delivery is closed."));
+    ASSERT_TRUE(notice().has_value());
+    EXPECT_EQ(notice()->text, QStringLiteral("Failed(http, 422): Delivery is closed."));
+    EXPECT_EQ(controller()->current()->error, QStringLiteral("Delivery is closed.")) << "the register shows it too";
+    container().notifier(incomingCallProvider)->clear();
 
     // An unknown caller: the name is asked for, then a refused create stays
     // in the form.
