@@ -102,6 +102,10 @@ void HttpServer::acceptPending()
         QTcpSocket* socket = listener_->nextPendingConnection();
         if (!socket)
             return;
+        // Replies go out whole in one or two writes: waiting for the peer's
+        // acknowledgement first (Nagle's rule against its delayed one) held
+        // some first replies on a new TLS connection for about 40 ms.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         const auto refusing = std::count_if(connections_.cbegin(), connections_.cend(),
                                             [](const HttpConnection* open) { return open->refusing(); });
         const auto serving = connections_.size() - refusing;

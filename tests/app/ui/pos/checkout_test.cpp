@@ -259,7 +259,9 @@ TEST_F(CheckoutFlowTest, AnEditedOrderSendsTheKitchenOnlyWhatWasAdded)
     EXPECT_TRUE(ticket.contains(QStringLiteral("2 Lemonade"))) << ticket.join(u'\n').toStdString();
     EXPECT_FALSE(ticket.join(u'\n').contains(QStringLiteral("Water"))) << "unchanged lines do not print again";
 
-    // With nothing added, no ticket.
+    // With nothing added, no ticket. The register rebuilds after a submit:
+    // an edit begun before that lands would be replaced by it.
+    ASSERT_TRUE(test::waitUntil([&] { return state().editOrderId.is_null(); }));
     os->jobs.clear();
     test::runTask(controller()->beginEdit(order["id"]));
     QApplication::processEvents();
