@@ -91,8 +91,7 @@ struct PageHandoff {
     }
 };
 
-void rasterizeOnThisThread(const QByteArray& pdf, double dpi, const std::shared_ptr<PageHandoff>& handoff,
-                           QObject* caller)
+void drawWithQtPdf(const QByteArray& pdf, double dpi, const std::function<void(RasterPage)>& deliver)
 {
     QByteArray bytes = pdf;
     QBuffer buffer(&bytes);
@@ -109,11 +108,8 @@ void rasterizeOnThisThread(const QByteArray& pdf, double dpi, const std::shared_
             loading.exec();
     }
     throwUnlessReady(document);
-    for (int index = 0; index < document.pageCount(); ++index) {
-        handoff->push(renderPage(document, index, dpi));
-        // The caller's object outlives this function (its task waits for it).
-        QMetaObject::invokeMethod(caller, [handoff] { handoff->drain(); }, Qt::QueuedConnection);
-    }
+    for (int index = 0; index < document.pageCount(); ++index)
+        deliver(renderPage(document, index, dpi));
 }
 
 }  // namespace
@@ -134,15 +130,25 @@ QCoro::Task<> QtPdfRasterizer::rasterize(QByteArray pdf, double dpi, std::functi
     }
 }
 
+WorkerThreadPdfRasterizer::WorkerThreadPdfRasterizer(DrawDocument draw)
+    : draw_(draw ? std::move(draw) : DrawDocument(drawWithQtPdf))
+{
+}
+
 QCoro::Task<> WorkerThreadPdfRasterizer::rasterize(QByteArray pdf, double dpi, std::function<void(RasterPage)> onPage)
 {
     auto handoff = std::make_shared<PageHandoff>();
     handoff->onPage = std::move(onPage);
-    // Where the worker's page notices land: this thread.
+    // Where the worker's page notices land: this thread. The object outlives
+    // the worker, since this task waits for it.
     QObject caller;
     QObject* target = &caller;
-    std::function<void()> work = [pdf = std::move(pdf), dpi, handoff, target] {
-        rasterizeOnThisThread(pdf, dpi, handoff, target);
+    std::function<void()> work = [pdf = std::move(pdf), dpi, handoff, target, draw = draw_] {
+        const std::function<void(RasterPage)> deliver = [&handoff, target](RasterPage page) {
+            handoff->push(std::move(page));
+            QMetaObject::invokeMethod(target, [handoff] { handoff->drain(); }, Qt::QueuedConnection);
+        };
+        draw(pdf, dpi, deliver);
     };
     std::exception_ptr failure;
     try {

@@ -48,7 +48,18 @@ public:
 // thread to end by itself; what it delivers later still reaches `onPage`.
 class WorkerThreadPdfRasterizer final : public PdfRasterizer {
 public:
+    // What runs on the worker: draws every page of the document, handing
+    // each to `deliver` as it is done; throws PdfRasterError when it cannot.
+    using DrawDocument =
+        std::function<void(const QByteArray& pdf, double dpi, const std::function<void(RasterPage)>& deliver)>;
+
+    // The pages drawn by QtPdf, unless another drawer is given.
+    explicit WorkerThreadPdfRasterizer(DrawDocument draw = {});
+
     QCoro::Task<> rasterize(QByteArray pdf, double dpi, std::function<void(RasterPage)> onPage) override;
+
+private:
+    DrawDocument draw_;
 };
 
 }  // namespace tillora::platform

@@ -12,12 +12,13 @@ namespace tillora::platform {
 // Operating-system printing over Qt PrintSupport (the Windows spooler there,
 // CUPS on Linux). Jobs are painted from the PDF's pages rasterised at the
 // printer's resolution (at most kMaxDotsPerInch), each on a page of the
-// PDF's own size.
+// PDF's own size, drawn off the event loop so the till stays live meanwhile.
 class QtPrintingService final : public PrintingService {
 public:
     static constexpr int kMaxDotsPerInch = 300;
 
-    explicit QtPrintingService(std::shared_ptr<PdfRasterizer> rasterizer = std::make_shared<QtPdfRasterizer>());
+    explicit QtPrintingService(
+        std::shared_ptr<PdfRasterizer> rasterizer = std::make_shared<WorkerThreadPdfRasterizer>());
 
     std::vector<OsPrinter> printers() const override;
     QCoro::Task<bool> printDirect(QByteArray pdf, QString printerId, QString jobName) override;

@@ -217,8 +217,10 @@ QByteArray PrintService::rasterToEscPos(const platform::RasterPage& page, qint64
 namespace detail {
 std::shared_ptr<PrintService> buildPrintService(state::Ref& ref)
 {
+    // Drawn off the event loop, so the silence limit fires even while a
+    // page takes long or never ends.
     return std::make_shared<PrintService>(ref.watch(printingServiceProvider),
-                                          std::make_shared<platform::QtPdfRasterizer>());
+                                          std::make_shared<platform::WorkerThreadPdfRasterizer>());
 }
 }  // namespace detail
 

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstring>
+#include <future>
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include "async/completion.h"
 #include "async/manual_clock.h"
@@ -305,6 +307,67 @@ TEST_F(PrintServiceTest, ASilentRasterizerFailsTheJobBeforeAnyConnection)
         EXPECT_STREQ(error.what(), "PDF rasterizer did not respond");
     }
     EXPECT_EQ(printer.connectionsAccepted(), 0);
+}
+
+// Tells when the rasteriser it wraps has ended, however it ended.
+class EndNoting final : public platform::PdfRasterizer {
+public:
+    explicit EndNoting(std::shared_ptr<platform::PdfRasterizer> inner) : inner_(std::move(inner)) {}
+    std::shared_ptr<bool> ended = std::make_shared<bool>(false);
+
+    QCoro::Task<> rasterize(QByteArray pdf, double dpi, std::function<void(RasterPage)> onPage) override
+    {
+        const auto inner = inner_;
+        const auto noted = ended;
+        try {
+            co_await inner->rasterize(std::move(pdf), dpi, std::move(onPage));
+        } catch (const std::exception&) {
+            *noted = true;
+            throw;
+        }
+        *noted = true;
+    }
+
+private:
+    std::shared_ptr<platform::PdfRasterizer> inner_;
+};
+
+// A page that holds its drawing thread (as a huge or broken document can)
+// holds up nothing here: the silence limit fails the print on time, before
+// any connection, and the page the drawing delivers later is dropped.
+TEST_F(PrintServiceTest, ARasterStuckOnItsThreadStillFailsAtTheLimit)
+{
+    ManualClock clock;
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    // Let go at the latest when the test ends, so no thread stays blocked.
+    const auto letGo = [release, done = std::make_shared<bool>(false)] {
+        if (!std::exchange(*done, true))
+            release->set_value();
+    };
+    const auto atEnd = qScopeGuard(letGo);
+    auto slow = std::make_shared<EndNoting>(std::make_shared<platform::WorkerThreadPdfRasterizer>(
+        [released](const QByteArray&, double, const std::function<void(RasterPage)>& deliver) {
+            released.wait();
+            deliver(pageOf(576, 8));
+        }));
+    auto service = std::make_shared<PrintService>(os_, slow);
+    test::LoopbackPrinter printer;
+    auto print = service->printPdfTo("%PDF", test::networkPrinter("Desk", printer.port()));
+    ASSERT_TRUE(test::waitUntil([&] { return clock.hasTimerDueIn(PrintService::kRasterSilenceLimit); }));
+    clock.advance(PrintService::kRasterSilenceLimit);
+    try {
+        test::runTask(std::move(print));
+        ADD_FAILURE() << "the print did not fail";
+    } catch (const PrinterDeliveryError& error) {
+        EXPECT_STREQ(error.what(), "PDF rasterizer did not respond");
+    }
+    EXPECT_FALSE(*slow->ended) << "the drawing still runs";
+
+    letGo();
+    ASSERT_TRUE(test::waitUntil([&] { return *slow->ended; }));
+    EXPECT_EQ(printer.connectionsAccepted(), 0);
+    EXPECT_FALSE(log().contains("rasterizer failed after the job gave up")) << "a late success is only dropped";
 }
 
 // A printer that takes the connection and then never reads must not hold
