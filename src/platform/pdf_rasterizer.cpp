@@ -45,13 +45,20 @@ RasterPage renderPage(QPdfDocument& document, int index, double dpi)
     const QSizeF points = document.pagePointSize(index);
     const QSize pixels(std::max(1, static_cast<int>(std::lround(points.width() * dpi / 72.0))),
                        std::max(1, static_cast<int>(std::lround(points.height() * dpi / 72.0))));
-    // QtPdf leaves what the page does not paint transparent.
-    QImage image = document.render(index, pixels).convertToFormat(QImage::Format_RGBA8888);
+    // QtPdf leaves what the page does not paint transparent. A receipt page
+    // is megabytes: converted where it lies, and handed on without a copy.
+    QImage image = document.render(index, pixels);
+    image.convertTo(QImage::Format_RGBA8888);
     if (image.isNull())
         throw PdfRasterError("PDF page " + std::to_string(index + 1) + " could not be drawn");
-    RasterPage page{image.width(), image.height(), {}, points};
-    page.rgba.resize(static_cast<qsizetype>(image.width()) * image.height() * 4);
+    RasterPage page{image.width(), image.height(), {}, points, {}};
     const qsizetype rowBytes = static_cast<qsizetype>(image.width()) * 4;
+    if (image.bytesPerLine() == rowBytes) {
+        page.rgba = QByteArray::fromRawData(reinterpret_cast<const char*>(image.constBits()), rowBytes * image.height());
+        page.storage = std::move(image);
+        return page;
+    }
+    page.rgba = QByteArray(rowBytes * image.height(), Qt::Uninitialized);
     for (int y = 0; y < image.height(); ++y)
         std::memcpy(page.rgba.data() + y * rowBytes, image.constScanLine(y), rowBytes);
     return page;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include <QByteArray>
+#include <QImage>
 #include <QSizeF>
 #include <qcoro/qcorotask.h>
 
@@ -16,6 +17,9 @@ struct RasterPage {
     int height = 0;
     QByteArray rgba;
     QSizeF pointSize;  // the page's own size in points
+    // When set, the drawn image whose own bytes `rgba` reads (a receipt page
+    // is megabytes: not copied); it goes wherever the page goes.
+    QImage storage;
 };
 
 class PdfRasterError : public std::runtime_error {

@@ -195,21 +195,31 @@ QByteArray PrintService::rasterToEscPos(const platform::RasterPage& page, qint64
         throw PrinterDeliveryError("a page image holds fewer pixels than its size says");
     const auto* pixels = reinterpret_cast<const unsigned char*>(page.rgba.constData());
     QByteArray out;
+    out.reserve((height + kBandRows - 1) / kBandRows * 8 + rowBytes * height);
     for (qint64 top = 0; top < height; top += kBandRows) {
         const qint64 rows = std::min<qint64>(kBandRows, height - top);
         appendBytes(out, {29, 118, 48, 0, static_cast<int>(rowBytes % 256), static_cast<int>((rowBytes / 256) % 256),
                           static_cast<int>(rows % 256), static_cast<int>((rows / 256) % 256)});
-        QByteArray band(rowBytes * rows, '\0');
+        const qsizetype at = out.size();
+        out.resize(at + rowBytes * rows);
+        // Eight dots a byte, built whole and written once. Dark means
+        // luminance (299 R + 587 G + 114 B) / 1000 below 160, compared
+        // without the division.
+        auto* band = reinterpret_cast<unsigned char*>(out.data() + at);
         for (qint64 j = 0; j < rows; ++j) {
             const unsigned char* row = pixels + (top + j) * width * 4;
-            for (qint64 k = 0; k < columns; ++k) {
-                const unsigned char* pixel = row + k * 4;
-                const int luminance = (299 * pixel[0] + 587 * pixel[1] + 114 * pixel[2]) / 1000;
-                if (pixel[3] > 32 && luminance < 160)
-                    band[j * rowBytes + k / 8] = static_cast<char>(band[j * rowBytes + k / 8] | (0x80 >> (k % 8)));
+            unsigned char* bytes = band + j * rowBytes;
+            for (qint64 first = 0; first < columns; first += 8) {
+                const qint64 last = std::min<qint64>(columns, first + 8);
+                unsigned int dots = 0;
+                for (qint64 k = first; k < last; ++k) {
+                    const unsigned char* pixel = row + k * 4;
+                    if (pixel[3] > 32 && 299 * pixel[0] + 587 * pixel[1] + 114 * pixel[2] < 160'000)
+                        dots |= 0x80u >> (k - first);
+                }
+                bytes[first / 8] = static_cast<unsigned char>(dots);
             }
         }
-        out += band;
     }
     return out;
 }
