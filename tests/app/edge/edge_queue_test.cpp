@@ -4,6 +4,7 @@
 
 #include "cloud/edge_endpoints.h"
 #include "cloud/standin_cloud.h"
+#include "edge/edge_cloud_client.h"
 #include "edge/edge_queue_routes.h"
 #include "edge_server_fixture.h"
 #include "support/run_task.h"
@@ -158,10 +159,14 @@ TEST_F(EdgeQueueTest, ACloudThatNeverAnswersTimesOutAndTheOrderWaitsForTheNextDr
     restart();
     queued(1);
     cloud().scriptApi(QStringLiteral("POST"), QStringLiteral("edge/orders"), CloudReply::stalled());
-    // Time runs out once the request is at the cloud: 30 s to receive.
+    // Time runs out once the request is at the cloud and the edge has seen
+    // it go out (it can hear that later than the cloud holds it): 30 s to
+    // receive.
+    const auto receive = EdgeCloudClient::Limits{}.receive;
+    ASSERT_EQ(receive, std::chrono::seconds(30));
     QTimer advance;
     QObject::connect(&advance, &QTimer::timeout, [&] {
-        if (!cloud().requests().isEmpty()) {
+        if (!cloud().requests().isEmpty() && clock.hasTimerDueIn(receive)) {
             advance.stop();
             clock.advance(std::chrono::seconds(29));
             clock.advance(std::chrono::seconds(2));

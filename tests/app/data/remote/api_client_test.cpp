@@ -71,6 +71,14 @@ struct Started {
     bool done() const { return outcome->has_value(); }
 };
 
+// Whether a call waits for its reply: its receive limit is armed once the
+// client has seen its request go out, which can be after the stand-in
+// already holds it (moving time before that runs out the connect limit).
+bool receiving(const ManualClock& clock, Clock::Duration limit = ApiClientLimits{}.receive)
+{
+    return clock.hasTimerDueIn(limit);
+}
+
 // Moves the clock in `step`s until the call ends (events are let through in
 // between, so signals of the HTTP layer are seen before time moves again).
 template <class T>
@@ -398,6 +406,7 @@ TEST_F(ApiClientTest, AStalledServerTimesOutAsNetwork)
     const ApiClient api(cloud.apiBaseUrl(), QStringLiteral("en"), std::nullopt, [] { return std::nullopt; }, limits);
     Started call(api.get(QStringLiteral("orders")));
     ASSERT_TRUE(waitUntil([&] { return cloud.requests().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return receiving(clock, limits.receive); }));
     const ApiException error = timedOut(call, clock, 20s);
     EXPECT_EQ(error.kind(), ApiErrorKind::network);
     EXPECT_EQ(error.message(), QStringLiteral("The server sent no reply for 20 s"));
@@ -411,6 +420,8 @@ TEST_F(ApiClientTest, ReceiveLimitCountsFromTheLastBytesNotTheStart)
     const ApiClient api(cloud.apiBaseUrl(), QStringLiteral("en"), std::nullopt, [] { return std::nullopt; });
     Started call(api.get(QStringLiteral("slow")));
     ASSERT_TRUE(waitUntil([&] { return cloud.requests().size() == 1; }));
+    // The cloud can hold the request before the client hears it went out.
+    ASSERT_TRUE(waitUntil([&] { return receiving(clock); }));
     clock.advance(15s);
     ASSERT_TRUE(waitUntil([&] { return call.done(); }));
     EXPECT_FALSE(**call.outcome);
@@ -423,6 +434,7 @@ TEST_F(ApiClientTest, AReplyThatStallsPartWayTimesOutReceiving)
     const ApiClient api(cloud.apiBaseUrl(), QStringLiteral("en"), QStringLiteral("demo"), [] { return std::nullopt; });
     Started call(api.get(QStringLiteral("orders")));
     ASSERT_TRUE(waitUntil([&] { return cloud.requests().size() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return receiving(clock); }));
     const ApiException error = timedOut(call, clock, 20s);
     EXPECT_EQ(error.kind(), ApiErrorKind::network);
     EXPECT_EQ(error.message(), QStringLiteral("The server sent no reply for 20 s"));

@@ -117,7 +117,12 @@ TEST_F(UpdateCheckTest, TransportFailuresAreNetworkUnavailable)
     central.script(QStringLiteral("GET"), kCheckPath, cloud::CloudReply::stalled());
     const UpdateService asking = service(central.apiBaseUrl());
     auto stalled = asking.check();
-    ASSERT_TRUE(waitUntil([&] { return checks() == 1; }));
+    // The check can hear that its request went out after the central holds
+    // it, and its connect limit is as long as the receive one: time moves a
+    // little before any event is seen, so that the receive limit, armed from
+    // then on, is the one due in 8 s.
+    clock.advance(1ms);
+    ASSERT_TRUE(waitUntil([&] { return checks() == 1 && clock.hasTimerDueIn(8s); }));
     clock.advance(7999ms);
     QCoreApplication::processEvents();
     clock.advance(1ms);

@@ -237,6 +237,8 @@ TEST_F(PrintKitchenTicketsTest, AStalledKitchensReadHoldsTheTicketsForTheReceive
                                         QStringLiteral("Takeaway"), QStringLiteral("ORD-1002"), std::nullopt);
     ASSERT_TRUE(test::waitUntil([&] { return kitchenReads() == 2; }));
     const auto limit = ApiClientLimits{}.receive;
+    // The client hears its request went out after the cloud holds it.
+    ASSERT_TRUE(test::waitUntil([&] { return clock.hasTimerDueIn(limit); }));
     clock.advance(limit - std::chrono::milliseconds(1));
     // Real time for the socket to have anything to say: it says nothing.
     EXPECT_FALSE(test::waitUntil([&] { return grill.connectionsAccepted() > 1; }, std::chrono::milliseconds(300)));
