@@ -7,6 +7,7 @@
 #include "data/call/call_relay_provider.h"
 #include "data/sync/auth_token.h"
 #include "relay_curl.h"
+#include "support/reserved_port.h"
 #include "support/temp_support_folder.h"
 
 using namespace tillora;
@@ -98,7 +99,8 @@ TEST(CallRelayLoadTest, AWrongPinFloodLocksItsAddressOutWhileEveryoneElseIsAnswe
 {
     ManualClock clock;  // outlives the relay and its connections
     DecidedSupportFolder folder;
-    const quint16 port = freePort();
+    const ReservedPort reserved;
+    const quint16 port = reserved.port();
     folder.write(QStringLiteral("tillora_call_relay.json"),
                  QByteArray(R"({"port":)") + QByteArray::number(port) + R"(,"pin":"4821"})");
     auto container = std::make_unique<state::Container>();

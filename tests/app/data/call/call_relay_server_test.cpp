@@ -9,6 +9,7 @@
 #include "data/sync/auth_token.h"
 #include "exclusive_listener.h"
 #include "relay_curl.h"
+#include "support/reserved_port.h"
 #include "support/temp_support_folder.h"
 
 using namespace tillora;
@@ -22,7 +23,6 @@ class CallRelayServerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        port = freePort();
         folder.write(kFile, QByteArray(R"({"port":)") + QByteArray::number(port) + R"(,"pin":"4821"})");
     }
     void TearDown() override
@@ -46,7 +46,8 @@ protected:
 
     DecidedSupportFolder folder;
     std::unique_ptr<state::Container> container = std::make_unique<state::Container>();
-    quint16 port = 0;
+    ReservedPort reserved;
+    const quint16 port = reserved.port();
 };
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <optional>
 
 #include <QStringList>
-#include <QTcpServer>
 
 #include "support/curl_run.h"
 
@@ -44,14 +43,6 @@ inline QByteArray relayBytes(int status, const QByteArray& reason, const QByteAr
         out += "Content-Type: text/plain; charset=utf-8\r\n";
     out += "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
     return out;
-}
-
-// A port nothing listens on just now, for a relay's settings file.
-inline quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::AnyIPv4, 0);
-    return probe.serverPort();
 }
 
 }  // namespace tillora::test

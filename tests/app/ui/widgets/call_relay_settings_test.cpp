@@ -4,13 +4,14 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QTcpServer>
 #include <QToolButton>
 
 #include "app/ui/screens/screen_fixture.h"
 #include "data/call/call_relay_provider.h"
 #include "data/call/incoming_call.h"
 #include "data/sync/auth_token.h"
+#include "support/clock_first.h"
+#include "support/reserved_port.h"
 #include "support/run_task.h"
 #include "support/scripted_network_interfaces.h"
 #include "ui/widgets/call_relay_settings.h"
@@ -21,19 +22,13 @@ namespace {
 using test::ScriptedNetworkInterfaces;
 using test::waitUntil;
 
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::AnyIPv4, 0);
-    return probe.serverPort();
-}
-
-class CallRelaySettingsTest : public test::ScreenFixture {
+// The test call's time limit is on the test's clock, which outlives the
+// relay's connections.
+class CallRelaySettingsTest : public test::ClockFirst, public test::ScreenFixture {
 protected:
     void SetUp() override
     {
         ScreenFixture::SetUp();
-        port = freePort();
         writeSettings("4821");
     }
     void TearDown() override
@@ -64,7 +59,8 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return relay->isRunning(); }));
     }
 
-    quint16 port = 0;
+    test::ReservedPort reserved;
+    const quint16 port = reserved.port();
     std::shared_ptr<CallRelayServer> relay;
     std::optional<QCoro::Task<std::any>> pending;
 };
