@@ -94,7 +94,8 @@ protected:
 
     RecordPaymentDialog* openDialog()
     {
-        EXPECT_TRUE(shows(QStringLiteral("expense_record_payment")));
+        // The button waits for the rights, which load beside the expense.
+        EXPECT_TRUE(test::waitUntil([&] { return shows(QStringLiteral("expense_record_payment")); }));
         QTest::mouseClick(part<QPushButton>(QStringLiteral("expense_record_payment")), Qt::LeftButton);
         EXPECT_TRUE(test::waitUntil([&] { return qobject_cast<RecordPaymentDialog*>(host->topPanel()); }));
         return qobject_cast<RecordPaymentDialog*>(host->topPanel());
