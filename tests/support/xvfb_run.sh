@@ -11,6 +11,10 @@ shift
 work=$(mktemp -d)
 server=
 cleanup() {
+  # Every step, whatever failed before it: a kill of a process that has
+  # already exited fails, and under set -e that would end the clean-up and
+  # leave the next ones (a stand-in on its port) running.
+  set +e
   [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
   rm -rf "$work"
 }

@@ -21,6 +21,10 @@ fi
 work=$(mktemp -d)
 cloud=; display=
 cleanup() {
+  # Every step, whatever failed before it: a kill of a process that has
+  # already exited fails, and under set -e that would end the clean-up and
+  # leave the next ones (a stand-in on its port) running.
+  set +e
   [ -n "$display" ] && kill "$display" 2>/dev/null
   [ -n "$cloud" ] && kill "$cloud" 2>/dev/null
   wait 2>/dev/null

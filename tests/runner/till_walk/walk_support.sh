@@ -15,6 +15,10 @@ fi
 work=$(mktemp -d)
 cloud=; central=; till=
 cleanup() {
+  # Every step, whatever failed before it: a kill of a process that has
+  # already exited fails, and under set -e that would end the clean-up and
+  # leave the next ones (a stand-in on its port) running.
+  set +e
   [ -n "$till" ] && kill "$till" 2>/dev/null
   [ -n "$cloud" ] && kill "$cloud" 2>/dev/null
   [ -n "$central" ] && kill "$central" 2>/dev/null
