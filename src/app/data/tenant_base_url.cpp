@@ -6,10 +6,15 @@
 
 namespace tillora {
 
+QString detail::readTenantUrlTemplate(state::Ref&)
+{
+    return tenantUrlTemplate();
+}
+
 QString tenantBaseUrlRule(state::Ref& ref)
 {
     const auto code = ref.watch(tenantSlugProvider);
-    return code ? tenantUrlFor(*code) : QString();
+    return code ? tenantUrlFor(*code, ref.watch(tenantUrlTemplateProvider)) : QString();
 }
 
 state::Override tenantBaseUrlOverride()

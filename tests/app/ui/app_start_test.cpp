@@ -14,9 +14,13 @@
 #include "data/locale_store.h"
 #include "data/pos/photo_cache.h"
 #include "data/printing/initial_printers_provider.h"
+#include "data/sync/api_client_provider.h"
 #include "data/tenant_store.h"
 #include "edge/edge_entrypoint.h"
 #include "edge/window/edge_app.h"
+#include "support/local_tenant_api.h"
+#include "support/no_central_api.h"
+#include "support/reserved_port.h"
 #include "support/scoped_env.h"
 #include "support/screenshot.h"
 #include "support/temp_support_folder.h"
@@ -44,6 +48,11 @@ protected:
         return label ? label->text() : QString();
     }
 
+    // What the runner would hand over, with the restaurant's and the maker's
+    // APIs on this machine: no start looks a host up.
+    std::vector<state::Override> local() const { return {test::localTenantApi(nowhere.port()), test::noCentralApi()}; }
+
+    test::ReservedPort nowhere;
     ScopedEnv noEdge{"TILLORA_EDGE"};
     ScopedEnv noDisplay{"TILLORA_CUSTOMER_DISPLAY"};
 };
@@ -59,10 +68,12 @@ TEST_F(AppStartTest, TillStartsFromItsFilesAndLogsAsPos)
     folder.write("tillora_printers.json",
                  R"([{"id":"p1","name":"Front","role":"cashier","connection":"network","address":"10.0.0.9"}])");
 
-    std::unique_ptr<QWidget> page(startApplication({}, {}));
+    std::unique_ptr<QWidget> page(startApplication({}, local()));
     auto* root = qobject_cast<AppRoot*>(page.get());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->container().read(tenantSlugProvider), QStringLiteral("acme"));
+    EXPECT_EQ(root->container().read(tenantBaseUrlProvider),
+              QStringLiteral("http://127.0.0.1:%1/acme/api/v1").arg(nowhere.port()));
     EXPECT_EQ(root->container().read(localeProvider), QStringLiteral("ar"));
     EXPECT_EQ(root->container().read(selectedBranchProvider), 12);
     const auto printers = root->container().read(initialPrintersProvider);
@@ -78,7 +89,7 @@ TEST_F(AppStartTest, TillWithoutFilesStartsWithNothingChosen)
 {
     DecidedSupportFolder folder;
     folder.write("tillora_locale", "AR");
-    std::unique_ptr<QWidget> page(startApplication({}, {}));
+    std::unique_ptr<QWidget> page(startApplication({}, local()));
     auto* root = qobject_cast<AppRoot*>(page.get());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->container().read(tenantSlugProvider), std::nullopt);
@@ -90,7 +101,7 @@ TEST_F(AppStartTest, FailedStartIsLoggedAsUncaughtAndSaysSo)
 {
     DecidedSupportFolder folder;
     folder.write("tillora_photos", "a file where the photo folder belongs");
-    std::unique_ptr<QWidget> page(startApplication({}, {}));
+    std::unique_ptr<QWidget> page(startApplication({}, local()));
     ASSERT_NE(qobject_cast<RolePage*>(page.get()), nullptr);
     EXPECT_EQ(text(page.get(), "plain_page_title"), QStringLiteral("Tillora could not start"));
     const QString log = QString::fromUtf8(*folder.contents("tillora-diagnostics.log"));
@@ -103,7 +114,7 @@ TEST_F(AppStartTest, CustomerDisplayTakesItsLaunchUncheckedAndReadsNoFile)
     DecidedSupportFolder folder;
     folder.write("tillora_tenant", "other");
     std::unique_ptr<QWidget> page(
-        startApplication({"--customer-display", "cart-7", "--tenant", "acme", "--locale", "fr"}, {}));
+        startApplication({"--customer-display", "cart-7", "--tenant", "acme", "--locale", "fr"}, local()));
     auto* role = qobject_cast<CustomerDisplayApp*>(page.get());
     ASSERT_NE(role, nullptr);
     EXPECT_EQ(role->windowTitle(), QStringLiteral("Tillora"));
@@ -118,7 +129,7 @@ TEST_F(AppStartTest, CustomerDisplayTakesItsLaunchUncheckedAndReadsNoFile)
 TEST_F(AppStartTest, EdgeLogsAsEdgeAndOpensItsStatusWindow)
 {
     DecidedSupportFolder folder;
-    std::unique_ptr<QWidget> page(startApplication({"--edge", "--port", "0"}, {}));
+    std::unique_ptr<QWidget> page(startApplication({"--edge", "--port", "0"}, local()));
     // The window owns the running edge and shows the port it is bound to.
     auto* window = qobject_cast<EdgeApp*>(page.get());
     ASSERT_NE(window, nullptr);
@@ -132,7 +143,7 @@ TEST_F(AppStartTest, EdgeLogsAsEdgeAndOpensItsStatusWindow)
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::AnyIPv4, 0));
     std::unique_ptr<QWidget> unbound(
-        startApplication({"--edge", "--port", QString::number(holder.serverPort())}, {}));
+        startApplication({"--edge", "--port", QString::number(holder.serverPort())}, local()));
     auto* unboundWindow = qobject_cast<EdgeApp*>(unbound.get());
     ASSERT_NE(unboundWindow, nullptr);
     EXPECT_FALSE(unboundWindow->edge().server->boundPort());
@@ -144,7 +155,7 @@ TEST_F(AppStartTest, BlockedFolderRunsOnlyTheBlockedAppAndWritesNothing)
     TempSupportFolder folder;
     folder.put("com.corvath/Tillora/tillora_tenant", "acme");
     folder.put("Corvath/Tillora/tillora.sqlite");
-    std::unique_ptr<QWidget> page(startApplication({"--edge"}, {}));
+    std::unique_ptr<QWidget> page(startApplication({"--edge"}, local()));
     EXPECT_NE(qobject_cast<SupportRootBlockedApp*>(page.get()), nullptr);
     EXPECT_EQ(Diagnostics::logPath(), std::nullopt);
     EXPECT_EQ(QDir(folder.primary()).entryList(QDir::Files), QStringList{"tillora_tenant"});
@@ -154,12 +165,12 @@ TEST_F(AppStartTest, BlockedFolderRunsOnlyTheBlockedAppAndWritesNothing)
 TEST_F(AppStartTest, EventFailuresAreTaggedByRole)
 {
     DecidedSupportFolder folder;
-    std::unique_ptr<QWidget> display(startApplication({"--customer-display", "cart-1"}, {}));
+    std::unique_ptr<QWidget> display(startApplication({"--customer-display", "cart-1"}, local()));
     recordEventFailure(std::make_exception_ptr(std::runtime_error("bad paint")));
     const QString displayLog = QString::fromUtf8(*folder.contents("tillora-display-diagnostics.log"));
     EXPECT_TRUE(displayLog.contains(" customerDisplay uncaught\nbad paint\n")) << displayLog.toStdString();
 
-    std::unique_ptr<QWidget> till(startApplication({}, {}));
+    std::unique_ptr<QWidget> till(startApplication({}, local()));
     recordEventFailure(std::make_exception_ptr(std::runtime_error("bad click")));
     const QString tillLog = QString::fromUtf8(*folder.contents("tillora-diagnostics.log"));
     EXPECT_TRUE(tillLog.contains(" pos platform\nbad click\n")) << tillLog.toStdString();
@@ -168,7 +179,7 @@ TEST_F(AppStartTest, EventFailuresAreTaggedByRole)
 TEST_F(AppStartTest, TillLogsQtWarnings)
 {
     DecidedSupportFolder folder;
-    std::unique_ptr<QWidget> till(startApplication({}, {}));
+    std::unique_ptr<QWidget> till(startApplication({}, local()));
     qWarning("QPainter::begin: Paint device returned engine == 0");
     const QString log = QString::fromUtf8(*folder.contents("tillora-diagnostics.log"));
     EXPECT_TRUE(log.contains(" pos qt\nQPainter::begin: Paint device returned engine == 0\n")) << log.toStdString();
