@@ -12,6 +12,7 @@
 #include "data/branch_store.h"
 #include "data/diagnostics.h"
 #include "data/locale_store.h"
+#include "data/pos/customer_display_feed.h"
 #include "data/pos/photo_cache.h"
 #include "data/printing/initial_printers_provider.h"
 #include "data/sync/api_client_provider.h"
@@ -121,6 +122,8 @@ TEST_F(AppStartTest, CustomerDisplayTakesItsLaunchUncheckedAndReadsNoFile)
     EXPECT_EQ(role->screen()->tokenInUse(), QStringLiteral("cart-7"));
     EXPECT_EQ(role->findChild<QPushButton*>(QStringLiteral("cd_open_window")), nullptr);
     EXPECT_EQ(role->container().read(tenantSlugProvider), QStringLiteral("acme"));
+    EXPECT_EQ(role->container().read(customerDisplayApiBaseProvider),
+              QStringLiteral("http://127.0.0.1:%1/acme/api/v1").arg(nowhere.port()));
     EXPECT_EQ(role->container().read(localeProvider), QStringLiteral("fr"));
     EXPECT_EQ(Diagnostics::role(), DiagnosticsRole::customerDisplay);
     EXPECT_EQ(Diagnostics::logPath(), folder.filePath("tillora-display-diagnostics.log"));

@@ -10,6 +10,7 @@
 #include "data/l10n/language_code.h"
 #include "data/locale_store.h"
 #include "data/pos/cart_snapshot_decoder.h"
+#include "data/tenant_base_url.h"
 #include "data/tenant_slug.h"
 #include "data/tenant_store.h"
 #include "http/url_path.h"
@@ -300,16 +301,16 @@ QCoro::Task<std::vector<Json>> CustomerDisplayFeed::promotions(QString cartToken
     co_return slides;
 }
 
-QString customerDisplayApiBaseFor(const std::optional<QString>& restaurantCode)
+QString customerDisplayApiBaseFor(const std::optional<QString>& restaurantCode, const QString& urlTemplate)
 {
-    return restaurantCode && !restaurantCode->isEmpty() ? tenantUrlFor(*restaurantCode) : QString();
+    return restaurantCode && !restaurantCode->isEmpty() ? tenantUrlFor(*restaurantCode, urlTemplate) : QString();
 }
 
 namespace detail {
 
 QString customerDisplayApiBase(state::Ref& ref)
 {
-    return customerDisplayApiBaseFor(ref.watch(tenantSlugProvider));
+    return customerDisplayApiBaseFor(ref.watch(tenantSlugProvider), ref.watch(tenantUrlTemplateProvider));
 }
 
 state::StreamProvider<Json> customerDisplayFor(const QString& cartToken)

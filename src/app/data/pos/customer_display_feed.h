@@ -10,6 +10,7 @@
 #include <qcoro/qcorotask.h>
 
 #include "async/clock.h"
+#include "data/tenant_slug.h"
 #include "json/json.h"
 #include "state/state.h"
 
@@ -78,7 +79,8 @@ public:
 
 // The restaurant API of the restaurant code (tenantUrlFor), "" without a
 // code: where the display's feed and promotions go.
-QString customerDisplayApiBaseFor(const std::optional<QString>& restaurantCode);
+QString customerDisplayApiBaseFor(const std::optional<QString>& restaurantCode,
+                                  const QString& urlTemplate = tenantUrlTemplate());
 
 namespace detail {
 QString customerDisplayApiBase(state::Ref& ref);
@@ -86,7 +88,8 @@ state::StreamProvider<Json> customerDisplayFor(const QString& cartToken);
 state::FutureProvider<std::vector<Json>> customerDisplayPromotionsFor(const QString& cartToken);
 }  // namespace detail
 
-// customerDisplayApiBaseFor of the restaurant code holder, following it.
+// customerDisplayApiBaseFor of the restaurant code and URL template holders,
+// following them.
 inline const state::Provider<QString> customerDisplayApiBaseProvider(
     detail::customerDisplayApiBase, {.name = "customerDisplayApiBaseProvider", .autoDispose = true});
 

@@ -19,6 +19,7 @@
 #include "data/tenant_store.h"
 #include "data/user_permissions.h"
 #include "support/fake_link_state.h"
+#include "support/no_central_api.h"
 #include "support/run_task.h"
 #include "ui/screens/shell.h"
 #include "ui/widgets/connectivity_chip.h"
@@ -41,6 +42,7 @@ protected:
             initialTenantSlugProvider.overrideWithValue(QString::fromLatin1(cloud::demo::kTenant)),
             tenantBaseUrlProvider.overrideWithValue(cloud.apiBaseUrl()),
             linkStateProvider.overrideWithValue(link),
+            test::noCentralApi(),
             syncServiceProvider.overrideWithValue(service),
             userPermissionsProvider.overrideWithValue(PermissionState::everything()),
         });
@@ -95,6 +97,7 @@ protected:
             initialTenantSlugProvider.overrideWithValue(QString::fromLatin1(cloud::demo::kTenant)),
             tenantBaseUrlProvider.overrideWithValue(cloud.apiBaseUrl()),
             linkStateProvider.overrideWithValue(link),
+            test::noCentralApi(),
         });
         container->notifier(authTokenProvider)->set(QString::fromLatin1(cloud::demo::kCashierToken));
     }

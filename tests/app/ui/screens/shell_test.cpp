@@ -22,6 +22,7 @@
 #include "data/user_permissions.h"
 #include "data/tenant_store.h"
 #include "screen_fixture.h"
+#include "support/no_central_api.h"
 #include "support/recording_program.h"
 #include "support/run_task.h"
 #include "support/scoped_env.h"
@@ -76,6 +77,7 @@ protected:
             posControllerProvider.overrideWith([] { return std::make_shared<UncachedOfflineRegister>(); }),
             // The customer display's page asks no cloud here.
             customerDisplayApiBaseProvider.overrideWithValue(QString()),
+            test::noCentralApi(),
         });
         container->notifier(authIdentifierProvider)->set(QStringLiteral("sara"));
         container->notifier(authTokenProvider)->set(QStringLiteral("token-1"), QStringLiteral("Sara N."));
@@ -188,7 +190,7 @@ QCoro::Task<PermissionState> slowOrdersOnly(state::Ref)
 TEST_F(ShellTest, TheBuildsSlotsFollowTheSignedInUsersPermissions)
 {
     container = std::make_unique<state::Container>(
-        std::vector<state::Override>{userPermissionsProvider.overrideWith(&slowOrdersOnly)});
+        std::vector<state::Override>{userPermissionsProvider.overrideWith(&slowOrdersOnly), test::noCentralApi()});
     resizeWindow(1280, 800);
     shell = present(new Shell(*container));
     EXPECT_EQ(navLabels(), (QStringList{"Home", "About"}));  // while they load
