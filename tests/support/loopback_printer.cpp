@@ -5,6 +5,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include "support/reserved_port.h"
 #include "support/run_task.h"
 
 namespace tillora::test {
@@ -50,11 +51,7 @@ bool LoopbackPrinter::waitForJobs(std::size_t count)
 
 quint16 LoopbackPrinter::closedPort()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
+    return test::closedPort();
 }
 
 }  // namespace tillora::test

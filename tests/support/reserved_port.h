@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <deque>
 #include <stdexcept>
 
 #include <QDir>
@@ -66,5 +67,14 @@ private:
     int lock_ = -1;
     quint16 port_ = 0;
 };
+
+// A port on 127.0.0.1 that nothing listens on, and nothing will while the
+// test process runs (its reservation is held to the end): a peer that
+// refuses at once.
+inline quint16 closedPort()
+{
+    static std::deque<ReservedPort> held;
+    return held.emplace_back().port();
+}
 
 }  // namespace tillora::test

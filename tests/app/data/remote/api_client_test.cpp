@@ -15,6 +15,7 @@
 #include "files/file_error.h"
 #include "http/http_server.h"
 #include "http/url_path.h"
+#include "support/reserved_port.h"
 #include "support/run_task.h"
 
 using namespace tillora;
@@ -513,11 +514,7 @@ TEST_F(ApiClientTest, AServerThatStopsReadingTimesOutSending)
 TEST_F(ApiClientTest, TransportFailuresAreNetworkWithTheLayersOwnText)
 {
     // Refused: a port nobody listens on.
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = probe.serverPort();
-    probe.close();
-    const ApiClient refused(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(closedPort), QStringLiteral("en"),
+    const ApiClient refused(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(closedPort()), QStringLiteral("en"),
                             std::nullopt, [] { return std::nullopt; });
     ApiException error = failure(refused.get(QStringLiteral("orders")));
     EXPECT_EQ(error.kind(), ApiErrorKind::network);

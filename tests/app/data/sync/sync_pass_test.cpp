@@ -4,6 +4,7 @@
 #include "data/catalog/product_api.h"
 #include "data/sync/pending_push_count.h"
 #include "data/sync/sync_service.h"
+#include "support/reserved_port.h"
 
 using namespace tillora;
 using namespace tillora::cloud;
@@ -14,14 +15,6 @@ namespace {
 using SyncPassTest = test::SyncPassTest;
 
 const QString firstPage = QStringLiteral("GET /sync/products?page=1&per_page=100");
-
-// A port on which nothing listens.
-quint16 closedPort()
-{
-    StandinCloud gone;
-    EXPECT_TRUE(gone.start());
-    return gone.port();
-}
 
 TEST_F(SyncPassTest, NothingPendingSendsOnlyThePullAndRenewsItsTime)
 {
@@ -234,7 +227,7 @@ TEST_F(SyncPassTest, FailuresEndInTheirPhaseAndKeepTheLastSuccess)
     EXPECT_FALSE(cloud.lastRequest()->header("Authorization").has_value());
 
     // A cloud that cannot be reached: nothing listens on the port.
-    makeContainer(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(closedPort()));
+    makeContainer(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(test::closedPort()));
     state = syncNow();
     EXPECT_EQ(state.phase, SyncPhase::offline);
     ASSERT_TRUE(state.message);

@@ -1,14 +1,13 @@
 // The update check over real TCP against the stand-in central.
 #include <gtest/gtest.h>
 
-#include <QTcpServer>
-
 #include "async/manual_clock.h"
 #include "cloud/central_endpoints.h"
 #include "cloud/standin_cloud.h"
 #include "data/diagnostics.h"
 #include "data/updates/http_update_repository.h"
 #include "data/updates/update_service.h"
+#include "support/reserved_port.h"
 #include "support/run_task.h"
 #include "support/temp_support_folder.h"
 
@@ -130,11 +129,7 @@ TEST_F(UpdateCheckTest, TransportFailuresAreNetworkUnavailable)
     EXPECT_TRUE(log().contains(QStringLiteral("update-check: network unavailable (receiveTimeout)")));
 
     // Nobody listening.
-    QTcpServer closed;
-    ASSERT_TRUE(closed.listen(QHostAddress(QStringLiteral("127.0.0.2"))));
-    const quint16 port = closed.serverPort();
-    closed.close();
-    const QString nowhere = QStringLiteral("http://127.0.0.2:%1/api/v1").arg(port);
+    const QString nowhere = QStringLiteral("http://127.0.0.2:%1/api/v1").arg(test::closedPort());
     EXPECT_EQ(runTask(service(nowhere).check()).outcome, Outcome::networkUnavailable);
     EXPECT_TRUE(log().contains(QStringLiteral("update-check: network unavailable (connectionError)")));
 }

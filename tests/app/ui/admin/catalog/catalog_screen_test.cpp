@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QSemaphore>
 #include <QStackedWidget>
-#include <QTcpServer>
 #include <QTest>
 
 #include "app/ui/admin/form_fixture.h"
@@ -25,6 +24,7 @@
 #include "data/sync/sync_controller.h"
 #include "support/clock_first.h"
 #include "support/fake_link_state.h"
+#include "support/reserved_port.h"
 #include "support/scripted_file_dialogs.h"
 #include "ui/admin/catalog/catalog_list.h"
 #include "ui/admin/product/product_form_dialog.h"
@@ -50,16 +50,6 @@ struct Row {
     SyncStatus sync = SyncStatus::synced;
     std::optional<QString> thumbnail = std::nullopt;
 };
-
-// A port nothing listens on: the cloud out of reach.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
-}
 
 class CatalogScreenTest : public test::ClockFirst, public test::FormFixture {
 protected:
@@ -540,7 +530,7 @@ TEST_F(CatalogScreenTest, ASaveWhileAnotherPassRunsShowsWithTheFollowUpPass)
 TEST_F(CatalogScreenTest, WithoutTheCloudTheListWorksAndEditAndDeleteSayWhy)
 {
     // The same till, its cloud out of reach.
-    makeContainer(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(closedPort()));
+    makeContainer(QStringLiteral("http://127.0.0.1:%1/api/v1").arg(test::closedPort()));
     storeMenu();
     show();
     expectShown({"p1", "p2", "p3", "p4", "p5"});
