@@ -46,8 +46,11 @@ TEST_F(QueuedTabTest, ASaleStoredWhileTheCloudIsDownWaitsPrintsAndLeavesOncePush
 {
     test::LoopbackPrinter desk;
     usePrinters({test::networkPrinter("Desk", desk.port())});
-    // The cloud refuses the push: the sale stays queued.
-    cloud.scriptApi(QStringLiteral("POST"), QStringLiteral("orders/register-offline"), CloudReply::dropped());
+    // The cloud refuses the push: the sale stays queued. (A dropped reply
+    // would not do: on a kept-alive connection Qt sends the keyed push once
+    // more, and that try would be taken.)
+    cloud.scriptApi(QStringLiteral("POST"), QStringLiteral("orders/register-offline"),
+                    CloudReply::json(503, Json{{"message", "Service Unavailable"}}));
     storeSale(Json{{"register_id", 1}, {"reserved_order_number", 57}});
     QueuedTab* queued = openQueued();
     ASSERT_EQ(queued->shown(), QueuedTab::Shown::list);
@@ -71,7 +74,7 @@ TEST_F(QueuedTabTest, ASaleStoredWhileTheCloudIsDownWaitsPrintsAndLeavesOncePush
     EXPECT_EQ(desk.jobs().size(), 1u);
     EXPECT_FALSE(test::EscPosJob::decode(desk.jobs()[0]).image.isNull());
 
-    // Sync now: the push is dropped, the ticket stays.
+    // Sync now: the push is refused, the ticket stays.
     tap(queued->syncButton());
     ASSERT_TRUE(waitUntil([&] { return pushes() >= 1 && container->read(syncControllerProvider).phase != SyncPhase::syncing; }));
     QApplication::processEvents();
