@@ -220,6 +220,14 @@ QCoro::Task<Json> PosController::beginEdit(Json orderId)
     const PosApi cloud = self->api();
     auto reading = cloud.editOrder(self->cartToken_, apiIdOf(orderId));
     Json reply = co_await std::move(reading);
+    // A build still out (a submission starts one) ends edit mode when it
+    // lands, and its cart is this order's: the order would then go as a new
+    // one. The edit waits for it and goes on top.
+    if (!self->mounted())
+        co_return reply;
+    auto node = self->ref().container().nodeFor(posControllerProvider);
+    while (node->peek() && node->peek()->isLoading() && !node->isDisposed())
+        co_await node->settled();
     const PosState* before = self->current();
     if (!before)
         co_return reply;

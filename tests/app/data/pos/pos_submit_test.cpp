@@ -28,6 +28,15 @@ public:
     using PosController::submitUuid_;
 
     int listReloads = 0;
+    int builds = 0;
+
+    QCoro::Task<PosState> build(state::Ref ref) override
+    {
+        auto building = PosController::build(std::move(ref));
+        PosState built = co_await std::move(building);
+        ++builds;
+        co_return built;
+    }
 
 protected:
     void reloadOrderLists() override
@@ -227,6 +236,44 @@ TEST_F(SubmitTest, TheKeyBelongsToOneCartAndOneEdit)
     rebuilt();
     EXPECT_FALSE(controller()->submitUuid_);
     EXPECT_TRUE(state().editOrderId.is_null());
+}
+
+// The rebuild a send starts can still be out when an edit begins (a slow
+// link, a quick cashier): its arrival must not end the edit, or the edited
+// order would go to the cloud as a new one.
+TEST_F(SubmitTest, AnEditBegunWhileTheRegisterRebuildsOutlastsTheRebuild)
+{
+    ringUp(1);
+    cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("pos/viewer/{token}/configuration"),
+                    CloudReply().after(std::chrono::seconds(1)).afterTheRoute());
+    (void)runTask(controller()->submit(QStringLiteral("send_to_kitchen"), QStringLiteral("takeaway"), QString(), {}, false));
+    ASSERT_TRUE(container->read(posControllerProvider).isLoading()) << "the rebuild waits on the configuration";
+    const Json order = order_state::addOrder(
+        cloud.state(), {{"products", Json::array({{{"product_id", 1}, {"name", "Tea"}, {"qty", 2}, {"unit_price", 3}}})}});
+    auto editing = std::make_shared<std::optional<Json>>();
+    runDetached(
+        [](PosController* controller, Json id, std::shared_ptr<std::optional<Json>> out) -> QCoro::Task<> {
+            auto loading = controller->beginEdit(std::move(id));
+            *out = co_await std::move(loading);
+        }(controller().get(), order["id"], editing),
+        QStringLiteral("test edit"));
+    ASSERT_TRUE(waitUntil([&] {
+        return !cloud.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/orders/%1/%2/edit").arg(token(), plainText(order["id"]))).isEmpty();
+    }));
+    const int builds = controller()->builds;
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(waitUntil([&] { return editing->has_value() && controller()->builds > builds; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(state().editOrderId, order["id"]);
+    ASSERT_EQ(state().items().size(), 1u);
+
+    const qsizetype sent = submits().size();
+    (void)submit();
+    EXPECT_EQ(submits().size(), sent) << "not sent as a new order";
+    EXPECT_EQ(cloud.requestsTo(QStringLiteral("PUT"),
+                               QStringLiteral("/api/v1/orders/%1/%2/update").arg(token(), plainText(order["id"])))
+                  .size(),
+              1);
 }
 
 TEST_F(SubmitTest, WithoutAnOpenSessionNothingIsSent)
