@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPixmap>
+#include <QSaveFile>
 #include <QWidget>
 
 namespace tillora::test {
@@ -24,6 +25,14 @@ bool isOneColour(const QImage& image)
     return true;
 }
 
+// Written whole or not at all: two test processes that take the same
+// picture (a test run by hand beside the suite) never read half of one.
+bool savePng(const QImage& image, const QString& path)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
+}
+
 }  // namespace
 
 static QString screenshotFolder()
@@ -36,7 +45,7 @@ static QString screenshotFolder()
 QString saveImage(const QImage& image, const QString& name)
 {
     const QString path = screenshotFolder() + QLatin1Char('/') + name + QStringLiteral(".png");
-    if (!image.save(path)) {
+    if (!savePng(image, path)) {
         ADD_FAILURE() << "picture " << name.toStdString() << " could not be written to " << path.toStdString();
         return path;
     }
@@ -58,7 +67,7 @@ QString saveScreenshot(QWidget* widget, const QString& name)
     const QString path = folder + QLatin1Char('/') + name + QStringLiteral(".png");
     const QPixmap picture = widget->grab();
     const QSize expected = widget->size() * picture.devicePixelRatio();
-    if (!picture.save(path)) {
+    if (!savePng(picture.toImage(), path)) {
         ADD_FAILURE() << "screenshot " << name.toStdString() << " could not be written to " << path.toStdString();
         return path;
     }
