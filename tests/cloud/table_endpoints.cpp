@@ -2,6 +2,8 @@
 // them.
 #include "cloud/table_endpoints.h"
 
+#include <map>
+
 #include "cloud/cloud_endpoints.h"
 #include "cloud/order_endpoints.h"
 #include "cloud/register_endpoints.h"
@@ -34,6 +36,18 @@ Json& merges(CloudState& state)
 Json mergeTypes()
 {
     return Json::array({{{"id", "join"}, {"name", "Join tables"}}, {{"id", "shared_bill"}, {"name", "Shared bill"}}});
+}
+
+Json statusObject(const std::string& id)
+{
+    static const std::map<std::string, std::pair<const char*, const char*>> known{
+        {"available", {"Available", "#178252"}}, {"occupied", {"Occupied", "#D03B3B"}},
+        {"reserved", {"Reserved", "#F5A800"}},   {"cleaning", {"Cleaning", "#3E4766"}},
+        {"merged", {"Merged", "#3D4EF5"}}};
+    const auto found = known.find(id);
+    if (found == known.end())
+        return Json{{"id", id}, {"name", id}, {"color", nullptr}};
+    return Json{{"id", id}, {"name", found->second.first}, {"color", found->second.second}};
 }
 
 }  // namespace table_state
@@ -95,14 +109,17 @@ CloudRoute onTable(F answer)
 CloudReply detail(CloudCall& call, Json& row)
 {
     Json table = row;
-    table["order"] = openOrderAt(call.state, row);
+    const Json seated = openOrderAt(call.state, row);
+    // The order as the lists show it: its items as {count, names}.
+    table["order"] = seated.is_object() && seated.contains("uuid") ? order_state::listRow(seated) : seated;
+    table["has_merged"] = !jsonMember(row, "current_merge").is_null();
     const Json waiters = viewer_state::branchSettings(call.state, branchOf(row)).value("waiters", Json::array());
     return CloudReply::json(200, Json{{"table", table}, {"meta", {{"waiters", waiters}}}});
 }
 
 CloudReply makeAvailable(CloudCall&, Json& row)
 {
-    row["status"] = "available";
+    row["status"] = table_state::statusObject("available");
     return CloudReply::json(200, Json{{"message", "Table is available."}, {"table", row}});
 }
 
@@ -110,7 +127,7 @@ CloudReply reserve(CloudCall&, Json& row)
 {
     if (statusOf(row) != "available")
         return refused("Only an available table can be reserved.");
-    row["status"] = "reserved";
+    row["status"] = table_state::statusObject("reserved");
     return CloudReply::json(200, Json{{"message", "Table reserved."}, {"table", row}});
 }
 
@@ -141,8 +158,8 @@ CloudReply transfer(CloudCall& call, Json& row)
     }
     Json moved = row.value("order", Json());
     row.erase("order");
-    row["status"] = "available";
-    (*to)["status"] = "occupied";
+    row["status"] = table_state::statusObject("available");
+    (*to)["status"] = table_state::statusObject("occupied");
     if (!moved.is_null())
         (*to)["order"] = moved;
     return CloudReply::json(200, Json{{"message", "Order moved."}});
@@ -212,9 +229,13 @@ CloudReply merge(CloudCall& call, Json& row)
                        {"members", members},
                        {"register_id", body["register_id"]},
                        {"session_id", body["session_id"]}};
+    // The main table keeps its status; the others show as merged into it.
     for (Json* member : joining) {
         (*member)["current_merge"] = Json{{"id", created["id"]}, {"members", members}};
         (*member)["allow_split"] = true;
+        (*member)["has_merged"] = true;
+        if (member != &row)
+            (*member)["status"] = table_state::statusObject("merged");
     }
     table_state::merges(call.state).push_back(created);
     return CloudReply::json(201, Json{{"message", "Tables merged."}, {"merge", created}});
@@ -234,6 +255,9 @@ CloudReply split(CloudCall& call)
             if (Json* row = table_state::find(call.state, member["table"]["id"].get<qint64>())) {
                 row->erase("current_merge");
                 row->erase("allow_split");
+                (*row)["has_merged"] = false;
+                if (statusOf(*row) == "merged")
+                    (*row)["status"] = table_state::statusObject("available");
             }
         }
         merges.erase(it);
