@@ -6,6 +6,7 @@
 
 #include "cloud/cart_endpoints.h"
 #include "cloud/cloud_endpoints.h"
+#include "cloud/order_endpoints.h"
 #include "cloud/png_image.h"
 #include "cloud/register_endpoints.h"
 
@@ -14,6 +15,24 @@ namespace tillora::cloud {
 namespace viewer_state {
 
 namespace {
+
+Json defaultStatuses()
+{
+    return Json::array({{{"id", "available"}, {"name", "Available"}, {"color", "#178252"}},
+                        {{"id", "occupied"}, {"name", "Occupied"}, {"color", "#D03B3B"}},
+                        {{"id", "reserved"}, {"name", "Reserved"}, {"color", "#F5A800"}},
+                        {{"id", "cleaning"}, {"name", "Cleaning"}, {"color", "#3E4766"}},
+                        {{"id", "merged"}, {"name", "Merged"}, {"color", "#3D4EF5"}}});
+}
+
+Json defaultStatus(const std::string& id)
+{
+    for (const auto& status : defaultStatuses()) {
+        if (status["id"] == id)
+            return status;
+    }
+    return nullptr;
+}
 
 Json orderTypes()
 {
@@ -114,8 +133,22 @@ Json& viewer(CloudState& state)
                            {"category_ids", Json::array({12})},
                            {"selling_price", {{"amount", 4.25}, {"formatted", "$4.25"}, {"currency", "USD"}, {"precision", 2}}},
                            {"thumbnail", nullptr}}})},
-            {"tables", Json::array({{{"id", 1}, {"name", "T1"}, {"branch_id", 1}, {"status", "available"}},
-                                    {{"id", 2}, {"name", "H1"}, {"branch_id", 2}, {"status", "available"}}})},
+            {"table_statuses", defaultStatuses()},
+            {"tables", Json::array({{{"id", 1},
+                                     {"name", "T1"},
+                                     {"branch_id", 1},
+                                     {"status", defaultStatus("available")},
+                                     {"floor", {{"id", 1}, {"name", "Ground"}}},
+                                     {"zone", {{"id", 1}, {"name", "Hall"}}},
+                                     {"capacity", 4},
+                                     {"shape", "square"}},
+                                    {{"id", 2},
+                                     {"name", "H1"},
+                                     {"branch_id", 2},
+                                     {"status", defaultStatus("available")},
+                                     {"floor", {{"id", 2}, {"name", "Deck"}}},
+                                     {"capacity", 2},
+                                     {"shape", "circle"}}})},
             {"branch_settings", seededBranchSettings()},
         };
     }
@@ -152,6 +185,50 @@ Json tables(CloudState& state, std::optional<qint64> branchId)
             list.push_back(table);
     }
     return list;
+}
+
+Json tableStatus(CloudState& state, const std::string& id)
+{
+    for (const auto& status : viewer(state).value("table_statuses", Json::array())) {
+        if (status.value("id", Json()) == id)
+            return status;
+    }
+    return Json{{"id", id}, {"name", id}, {"color", ""}};
+}
+
+Json openOrderAt(CloudState& state, const Json& row)
+{
+    if (const Json& own = jsonMember(row, "order"); !own.is_null())
+        return own;
+    for (const auto& order : order_state::orders(state)) {
+        const Json& table = jsonMember(order, "table");
+        const std::string status = toUtf8(jsonText(jsonMember(jsonMember(order, "status"), "id")));
+        const bool open = status != "completed" && status != "cancelled" && status != "refunded";
+        if (open && table.is_object() && table.value("id", Json()) == row.value("id", Json()))
+            return order;
+    }
+    return nullptr;
+}
+
+Json tablePlan(CloudState& state, std::optional<qint64> branchId)
+{
+    Json rows = Json::array();
+    for (Json row : tables(state, branchId)) {
+        if (row.value("status", Json()).is_string())
+            row["status"] = tableStatus(state, row["status"].get<std::string>());
+        const Json order = openOrderAt(state, row);
+        if (order.is_object()) {
+            // The plan lists an order as the order lists do; a row's own
+            // (a test's) is shown as given.
+            row["order"] = jsonMember(row, "order").is_null() ? order_state::listRow(order) : order;
+            if (jsonText(jsonMember(row["status"], "id")) == QLatin1String("available"))
+                row["status"] = tableStatus(state, "occupied");
+        }
+        if (!row.contains("has_merged"))
+            row["has_merged"] = !jsonMember(row, "current_merge").is_null();
+        rows.push_back(std::move(row));
+    }
+    return Json{{"tables", rows}, {"filters", {{"statuses", viewer(state).value("table_statuses", Json::array())}}}};
 }
 
 }  // namespace viewer_state
@@ -232,7 +309,7 @@ CloudReply tables(CloudCall& call)
 {
     if (!call.user())
         return CloudCall::unauthenticated();
-    return CloudReply::json(200, Json{{"tables", viewer_state::tables(call.state, branchOf(call.request))}});
+    return CloudReply::json(200, viewer_state::tablePlan(call.state, branchOf(call.request)));
 }
 
 // Every name is a picture of its own (two colours taken from the name),
