@@ -13,11 +13,11 @@
 #include "ui/cart/cart_controller.h"
 #include "ui/localization.h"
 #include "ui/overlay/overlay_host.h"
-#include "ui/pos/pos_table_picker.h"
-#include "ui/pos/pos_tables_page.h"
 #include "ui/receipt/print_receipt.h"
 #include "ui/screens/customer_picker_dialog.h"
 #include "ui/screens/pos_orders_screen/pos_orders_screen.h"
+#include "ui/screens/pos_tables_screen/pos_tables_screen.h"
+#include "ui/screens/pos_tables_screen/table_picker_dialog.h"
 #include "ui/widgets/confirm_dialog.h"
 
 namespace tillora {
@@ -62,7 +62,7 @@ QCoro::Task<> PosActions::runOpenTables(PosActions self)
     OverlayHost* host = self.context_ ? overlayHostFor(self.context_) : nullptr;
     if (!host)
         co_return;
-    auto* page = new PosTablesPage(*self.container_, host);
+    auto* page = new PosTablesScreen(*self.container_, host);
     page->setParent(nullptr);
     QCoro::Task<std::optional<bool>> showing = host->showPage(page);
     co_await std::move(showing);

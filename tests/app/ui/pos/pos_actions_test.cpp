@@ -23,13 +23,15 @@
 #include "ui/cart/cart_controller.h"
 #include "ui/pos/icon_tile.h"
 #include "ui/pos/pos_shortcuts.h"
-#include "ui/pos/pos_table_picker.h"
-#include "ui/pos/pos_tables_page.h"
 #include "ui/screens/customer_picker_dialog.h"
 #include "ui/screens/pos_orders_screen/order_card.h"
 #include "ui/screens/pos_orders_screen/orders_view.h"
 #include "ui/screens/pos_orders_screen/pos_orders_screen.h"
 #include "ui/screens/pos_orders_screen/server_orders_tab.h"
+#include "ui/screens/pos_tables_screen/pos_tables_screen.h"
+#include "ui/screens/pos_tables_screen/table_card.h"
+#include "ui/screens/pos_tables_screen/table_picker_dialog.h"
+#include "ui/screens/pos_tables_screen/tables_view.h"
 #include "ui/widgets/confirm_dialog.h"
 
 using namespace tillora;
@@ -93,7 +95,7 @@ TEST_F(PosActionsTest, TheDefaultKeysDoWhatTheirButtonsDo)
         {"F10 opens the drawer", Qt::Key_F10, Qt::NoModifier, true,
          [&] { return drawer.jobs().size() == 1 && drawer.jobs()[0] == PrintService::kDrawerKick; }},
         {"F4 opens the tables", Qt::Key_F4, Qt::NoModifier, true,
-         [&] { return qobject_cast<PosTablesPage*>(top()) != nullptr; }},
+         [&] { return qobject_cast<PosTablesScreen*>(top()) != nullptr; }},
         {"F3 asks for a customer", Qt::Key_F3, Qt::NoModifier, true,
          [&] { return qobject_cast<CustomerPickerDialog*>(top()) != nullptr; }},
         {"F9 does nothing here", Qt::Key_F9, Qt::NoModifier, false, [&] { return top() == nullptr; }},
@@ -195,7 +197,7 @@ TEST_F(PosActionsTest, BindingsFromTheCloudMoveTheRegistersKeys)
     EXPECT_FALSE(press(Qt::Key_F12)) << "the old key";
     EXPECT_FALSE(payDialog());
     EXPECT_TRUE(press(Qt::Key_T, Qt::AltModifier));
-    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<PosTablesPage*>(top()) != nullptr; }));
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<PosTablesScreen*>(top()) != nullptr; }));
     closeTop();
     focusRegister();
     EXPECT_FALSE(press(Qt::Key_K, Qt::ControlModifier)) << "a disabled binding binds nothing";
@@ -294,14 +296,14 @@ TEST_F(PosActionsTest, DineInAsksForATable)
     runDetached(PosActions(*container, totals()).setOrderType(QStringLiteral("dine_in")), QStringLiteral("test"));
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<TablePickerDialog*>(top()) != nullptr; }));
     auto* picker = qobject_cast<TablePickerDialog*>(top());
-    ASSERT_TRUE(test::waitUntil([&] { return !picker->plan()->tiles().empty(); }));
-    ASSERT_EQ(picker->plan()->tiles().size(), 1u) << "the branch's tables";
-    EXPECT_EQ(picker->plan()->tiles()[0]->text(), QStringLiteral("T1"));
+    ASSERT_TRUE(test::waitUntil([&] { return !picker->view()->cards().empty(); }));
+    ASSERT_EQ(picker->view()->cards().size(), 1u) << "the branch's tables";
+    EXPECT_EQ(picker->view()->cards()[0]->nameText(), QStringLiteral("T1"));
     shoot(QStringLiteral("table_picker_en"));
     setLanguage(QStringLiteral("ar"));
     shoot(QStringLiteral("table_picker_ar"));
     setLanguage(QStringLiteral("en"));
-    tap(picker->plan()->tiles()[0]);
+    tap(picker->view()->cards()[0]);
     ASSERT_TRUE(test::waitUntil([&] { return container->read(posOrderTypeProvider) == QStringLiteral("dine_in"); }));
     ASSERT_TRUE(container->read(posSelectedTableProvider));
     EXPECT_EQ((*container->read(posSelectedTableProvider))["name"], "T1");
@@ -358,9 +360,9 @@ TEST_F(PosActionsTest, AnOccupiedTablesOrderLoadsForEditing)
     runDetached(PosActions(*container, totals()).setOrderType(QStringLiteral("dine_in")), QStringLiteral("test"));
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<TablePickerDialog*>(top()) != nullptr; }));
     auto* picker = qobject_cast<TablePickerDialog*>(top());
-    ASSERT_TRUE(test::waitUntil([&] { return !picker->plan()->tiles().empty(); }));
-    ASSERT_TRUE(picker->plan()->tiles()[0]->isEnabled());
-    tap(picker->plan()->tiles()[0]);
+    ASSERT_TRUE(test::waitUntil([&] { return !picker->view()->cards().empty(); }));
+    ASSERT_TRUE(picker->view()->cards()[0]->isEnabled());
+    tap(picker->view()->cards()[0]);
     ASSERT_TRUE(test::waitUntil([&] { return !state().editOrderId.is_null() && top() == nullptr; }));
     EXPECT_EQ(state().editOrderId, order["id"]);
     EXPECT_EQ(container->read(posOrderTypeProvider), QStringLiteral("dine_in"));
@@ -382,9 +384,9 @@ TEST_F(PosActionsTest, TheTablesAndOrdersPagesOpenOverTheRegister)
     tap(orders->backButton());
     ASSERT_TRUE(test::waitUntil([&] { return top() == nullptr; }));
     tap(totals()->quickActions()[0]);
-    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<PosTablesPage*>(top()) != nullptr; }));
-    auto* tables = qobject_cast<PosTablesPage*>(top());
-    ASSERT_TRUE(test::waitUntil([&] { return tables->plan()->tiles().size() == 1; }));
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<PosTablesScreen*>(top()) != nullptr; }));
+    auto* tables = qobject_cast<PosTablesScreen*>(top());
+    ASSERT_TRUE(test::waitUntil([&] { return tables->view()->cards().size() == 1; }));
     tap(tables->backButton());
     ASSERT_TRUE(test::waitUntil([&] { return top() == nullptr; }));
 }

@@ -4,15 +4,13 @@
 #include <set>
 
 #include <QHBoxLayout>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 
 #include "data/l10n/app_localizations.h"
 #include "ui/localization.h"
 #include "ui/screens/pos_orders_screen/order_card_rules.h"
 #include "ui/theme_colors.h"
-#include "ui/widgets/material_icon.h"
+#include "ui/widgets/choice_chip.h"
 
 namespace tillora {
 
@@ -85,41 +83,6 @@ std::vector<Json> filtered(const std::vector<Json>& orders, const std::optional<
 
 }  // namespace order_filter
 
-namespace {
-
-QIcon dotIcon(const QColor& color)
-{
-    QPixmap pixmap(QSize(10, 10) * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(QRectF(1, 1, 8, 8));
-    return QIcon(pixmap);
-}
-
-QPushButton* chip(const QString& label, bool selected, const QColor& dot)
-{
-    auto* button = new QPushButton(label);
-    button->setObjectName(QStringLiteral("order_type_chip"));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setProperty("selected", selected);
-    button->setIcon(selected ? glyphIcon(glyphs::check, Qt::white) : dotIcon(dot));
-    button->setIconSize(selected ? QSize(16, 16) : QSize(10, 10));
-    button->setStyleSheet(selected ? QStringLiteral("QPushButton { background: #0E1030; color: #FFFFFF; border: none; border-radius: 16px;"
-                                                    " min-height: 32px; max-height: 32px; padding: 0 14px; min-width: 0px;"
-                                                    " font-size: 13px; }")
-                                   : QStringLiteral("QPushButton { background: #FFFFFF; color: #0E1030; border: 1px solid #E6E2DB;"
-                                                    " border-radius: 16px; min-height: 32px; max-height: 32px; padding: 0 14px;"
-                                                    " min-width: 0px; font-size: 13px; }"
-                                                    "QPushButton:hover { background: #F3F0EA; }"));
-    return button;
-}
-
-}  // namespace
-
 TypeFilterBar::TypeFilterBar(std::function<void(std::optional<Json>)> onSelect, QWidget* parent)
     : QScrollArea(parent), onSelect_(std::move(onSelect)), row_(new QWidget), layout_(new QHBoxLayout(row_))
 {
@@ -155,7 +118,8 @@ void TypeFilterBar::setTypes(const std::vector<Json>& types, const std::optional
         return;
     const AppLocalizations l10n = l10nOf(this);
     const QString selectedId = selected ? jsonText(jsonMember(*selected, "id")) : QString();
-    QPushButton* all = chip(l10n.t(QStringLiteral("All")), !selected, colors::color(colors::ink));
+    QPushButton* all = makeChoiceChip(l10n.t(QStringLiteral("All")), !selected, colors::color(colors::ink));
+    all->setObjectName(QStringLiteral("order_type_chip"));
     connect(all, &QPushButton::clicked, this, [this] { onSelect_(std::nullopt); });
     chips_.push_back(all);
     layout_->addWidget(all);
@@ -165,7 +129,8 @@ void TypeFilterBar::setTypes(const std::vector<Json>& types, const std::optional
         if (label.isEmpty())
             label = id;
         const bool isSelected = selected && id == selectedId;
-        QPushButton* button = chip(label, isSelected, order_card::colorOf(jsonMember(type, "color"), colors::ink));
+        QPushButton* button = makeChoiceChip(label, isSelected, order_card::colorOf(jsonMember(type, "color"), colors::ink));
+        button->setObjectName(QStringLiteral("order_type_chip"));
         button->setProperty("typeId", id);
         connect(button, &QPushButton::clicked, this, [this, type, isSelected] {
             if (isSelected)
