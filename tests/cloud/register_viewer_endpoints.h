@@ -10,9 +10,9 @@ namespace tillora::cloud {
 // for the cart to price from. Everything lives under data["viewer"]:
 // "menu_id", "customers", "categories" (nested through "items"),
 // "products" (with "options" and their "values"), "table_statuses",
-// "tables" (rows with
-// "id", "name", "branch_id", "status", "floor" and "zone" {id, name},
-// "capacity", "shape", and the merge and order keys of the table actions), and
+// "tables" (rows with "id", "name", "branch_id", "status", "floor" and
+// "zone" {id, name}, "capacity", "shape", and the merge and order keys of
+// the table actions), and
 // "branch_settings" (branch id as text → that branch's currency, taxes,
 // discounts, delivery zones, money examples, order types and waiters).
 namespace viewer_state {

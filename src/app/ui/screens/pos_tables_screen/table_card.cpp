@@ -83,7 +83,10 @@ TableCard::TableCard(Json table, double textScale, QWidget* parent)
     statusRow->setSpacing(6);
     statusRow->addWidget(passive(new TiloDot(color_, 8)), 0, Qt::AlignVCenter);
     status_ = textLabel(jsonText(jsonMember(jsonMember(table_, "status"), "name")), ink, 12 * scale, 600);
-    statusRow->addWidget(status_, 1);
+    // Placed by the row, not by its text's alignment, so it follows the
+    // dot in either direction.
+    statusRow->addWidget(status_);
+    statusRow->addStretch(1);
     column->addLayout(statusRow);
 
     auto* bottom = new QHBoxLayout;

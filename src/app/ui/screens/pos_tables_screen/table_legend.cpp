@@ -1,5 +1,7 @@
 #include "ui/screens/pos_tables_screen/table_legend.h"
 
+#include <algorithm>
+
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -11,7 +13,7 @@
 
 namespace tillora {
 
-TableLegend::TableLegend(const std::vector<Json>& statuses, QWidget* parent) : QWidget(parent)
+TableLegend::TableLegend(const std::vector<Json>& statuses, double textScale, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("table_legend"));
     auto* flow = new FlowLayout(this, 14);
@@ -26,7 +28,7 @@ TableLegend::TableLegend(const std::vector<Json>& statuses, QWidget* parent) : Q
         row->addWidget(new TiloDot(color, 10), 0, Qt::AlignVCenter);
         auto* label = new QLabel(name);
         label->setTextFormat(Qt::PlainText);
-        TilloraType::text({.color = colors::color(colors::muted), .size = 13, .weight = 500}).applyTo(label);
+        TilloraType::text({.color = colors::color(colors::muted), .size = 13 * std::max(1.0, textScale), .weight = 500}).applyTo(label);
         row->addWidget(label);
         flow->addWidget(entry);
         names_.append(name);

@@ -13,7 +13,7 @@ namespace tillora {
 class TableLegend : public QWidget {
     Q_OBJECT
 public:
-    explicit TableLegend(const std::vector<Json>& statuses, QWidget* parent = nullptr);
+    TableLegend(const std::vector<Json>& statuses, double textScale, QWidget* parent = nullptr);
 
     // The names as shown, with their dots' colours.
     QStringList names() const;

@@ -1,5 +1,7 @@
 #include "ui/screens/pos_tables_screen/tables_view.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,7 +42,7 @@ QLabel* plainText(const QString& text, const QColor& color, double size, int wei
 }
 
 // A floor's count: a table icon and the number of its tables, on a pill.
-QWidget* countBadge(int count)
+QWidget* countBadge(int count, double scale)
 {
     auto* badge = new QWidget;
     badge->setObjectName(QStringLiteral("floor_count"));
@@ -48,8 +50,8 @@ QWidget* countBadge(int count)
     auto* row = new QHBoxLayout(badge);
     row->setContentsMargins(8, 2, 8, 2);
     row->setSpacing(4);
-    row->addWidget(glyphLabel(glyphs::tableRestaurant, 14, colors::color(colors::muted)));
-    row->addWidget(plainText(QString::number(count), colors::color(colors::muted), 12, 600));
+    row->addWidget(glyphLabel(glyphs::tableRestaurant, int(14 * scale), colors::color(colors::muted)));
+    row->addWidget(plainText(QString::number(count), colors::color(colors::muted), 12 * scale, 600));
     return badge;
 }
 
@@ -105,9 +107,18 @@ void TablesView::changeEvent(QEvent* event)
         rebuild();
 }
 
+void TablesView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Built before it had a window, it may have spoken the wrong language.
+    if (l10nOf(this).lang() != builtLanguage_)
+        rebuild();
+}
+
 void TablesView::rebuild()
 {
     const AppLocalizations l10n = l10nOf(this);
+    builtLanguage_ = l10n.lang();
     const double textScale = textScaleOf(this);
     cards_.clear();
     headers_.clear();
@@ -142,7 +153,7 @@ void TablesView::rebuild()
         column->addWidget(grid);
         column->addStretch(1);
     } else {
-        legend_ = new TableLegend(tables::planStatuses(*reply));
+        legend_ = new TableLegend(tables::planStatuses(*reply), textScale);
         column->addWidget(legend_);
         const std::vector<Json> rows = tables::planTables(*reply);
         if (rows.empty()) {
@@ -201,11 +212,12 @@ QWidget* TablesView::floorSection(const QString& name, const std::vector<Json>& 
     column->setSpacing(10);
     auto* header = new QHBoxLayout;
     header->setSpacing(8);
-    QLabel* title = plainText(name, colors::color(colors::ink), 16, 700);
+    const double scale = std::max(1.0, textScale);
+    QLabel* title = plainText(name, colors::color(colors::ink), 16 * scale, 700);
     title->setObjectName(QStringLiteral("floor_name"));
     title->setWordWrap(false);
     header->addWidget(title);
-    header->addWidget(countBadge(int(tables.size())));
+    header->addWidget(countBadge(int(tables.size()), scale));
     header->addStretch(1);
     column->addLayout(header);
     headers_.append(name + QLatin1Char(' ') + QString::number(tables.size()));

@@ -56,6 +56,7 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void rebuild();
@@ -69,6 +70,7 @@ private:
     state::Subscription offline_;
     std::optional<QString> floor_;
     Shows shows_ = Shows::loading;
+    QString builtLanguage_;
 
     PullScroll* scroll_;
     QWidget* body_ = nullptr;

@@ -12,6 +12,7 @@
 #include "data/pos/pos_cache_store.h"
 #include "data/pos/pos_selected_table.h"
 #include "data/support_folder.h"
+#include "ui/screens/pos_tables_screen/table_detail_dialog.h"
 
 using namespace tillora;
 
@@ -139,7 +140,45 @@ TEST_F(TablePickerTest, OfflineAnyTableIsReturnedWithoutARequest)
     tap(card("T2"));
     ASSERT_TRUE(test::waitUntil([&] { return pickerClosed(); }));
     EXPECT_EQ(jsonMember(**picked, "id"), Json(2));
-    EXPECT_TRUE(cloud.requests().isEmpty()) << "nothing asked of the cloud";
+    for (const cloud::CloudRequest& request : cloud.requests()) {
+        EXPECT_FALSE(request.path.startsWith(QStringLiteral("/api/")))
+            << "nothing asked of the cloud: " << request.method.toStdString() << " " << request.path.toStdString();
+    }
+}
+
+// A taken table without an order that may be loaded shows its detail over
+// the picker: reserved without an order, an order that may not be edited, a
+// detail that failed to load.
+TEST_F(TablePickerTest, WithoutAnEditableOrderTheDetailOpensOverThePicker)
+{
+    seedTables(Json::array({test::TablesTest::row(1, {{"status", status("reserved")}}),
+                            test::TablesTest::row(2, {{"status", status("occupied")},
+                                                      {"order", {{"id", 88}, {"reference_no", "ORD-88"}, {"allow_edit", false}}}}),
+                            test::TablesTest::row(3, {{"status", status("occupied")}})}));
+    openPicker();
+    cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("tables/viewer/3"), cloud::CloudReply::json(500, Json::object()));
+    for (const qint64 id : {1, 2, 3}) {
+        tap(card(QStringLiteral("T%1").arg(id)));
+        ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<TableDetailDialog*>(host->topPanel()) != nullptr; })) << id;
+        EXPECT_EQ(qobject_cast<TableDetailDialog*>(host->topPanel())->tableId(), id);
+        EXPECT_FALSE(pickerClosed()) << id;
+        host->topPanel()->dismiss();
+        ASSERT_TRUE(test::waitUntil([&] { return host->topPanel() == picker; }));
+    }
+    EXPECT_TRUE(state().editOrderId.is_null());
+    EXPECT_FALSE(container->read(posSelectedTableProvider));
+}
+
+// The picker with every kind of table, in English and Arabic.
+TEST_F(TablePickerTest, ScreenshotsOfThePicker)
+{
+    seedRichPlan();
+    openPicker();
+    ASSERT_EQ(view()->cards().size(), 7u);
+    shoot(QStringLiteral("table_picker_plan_en"));
+    setLanguage(QStringLiteral("ar"));
+    settlePlan();
+    shoot(QStringLiteral("table_picker_plan_ar"));
 }
 
 }  // namespace

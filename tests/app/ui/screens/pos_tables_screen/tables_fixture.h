@@ -41,6 +41,30 @@ protected:
     static Json floor(qint64 id, const char* name) { return Json{{"id", id}, {"name", name}}; }
     void seedTables(Json rows) { cloud::viewer_state::viewer(cloud.state())["tables"] = std::move(rows); }
 
+    // A plan to look at: two floors, every status, seats, zones, shapes, a
+    // merge and an open order with its total.
+    void seedRichPlan()
+    {
+        const Json ground = floor(1, "Ground"), terrace = floor(2, "Terrace");
+        const Json hall{{"id", 1}, {"name", "Hall"}}, window{{"id", 2}, {"name", "Window"}};
+        seedTables(Json::array({
+            row(1, {{"floor", ground}, {"zone", hall}, {"capacity", 4}, {"shape", "square"}}),
+            row(2, {{"floor", ground}, {"zone", hall}, {"capacity", 2}, {"shape", "circle"}}),
+            row(3, {{"floor", ground}, {"zone", window}, {"capacity", 6}, {"status", status("reserved")}}),
+            row(4, {{"floor", ground}, {"zone", window}, {"capacity", 4}, {"status", status("cleaning")}}),
+            row(5, {{"name", "Terrace table with a long name"}, {"floor", terrace}, {"capacity", 8},
+                    {"status", status("merged")}, {"has_merged", true}, {"shape", "circle"}}),
+            row(6, {{"floor", terrace}, {"capacity", 8}, {"has_merged", true}}),
+            row(7, {{"floor", terrace}, {"capacity", 0}, {"status", {{"id", "blocked"}, {"name", "Out of use"}}}}),
+        }));
+        cloud::order_state::addOrder(
+            cloud.state(), {{"type", "dine_in"}, {"table", {{"id", 2}, {"name", "T2"}}},
+                            {"products", Json::array({{{"product_id", 1}, {"name", "Classic Burger"}, {"qty", 2}, {"unit_price", 9.5}}})}});
+        cloud::order_state::addOrder(
+            cloud.state(), {{"type", "dine_in"}, {"table", {{"id", 6}, {"name", "T6"}}},
+                            {"products", Json::array({{{"product_id", 2}, {"name", "Lemonade"}, {"qty", 4}, {"unit_price", 3}}})}});
+    }
+
     // The register, then the plan over it.
     PosTablesScreen* openPlan()
     {

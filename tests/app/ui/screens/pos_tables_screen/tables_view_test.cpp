@@ -14,6 +14,8 @@
 #include "data/pos/pos_cache_store.h"
 #include "data/support_folder.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/screens/pos_orders_screen/pull_scroll.h"
+#include "ui/screens/pos_tables_screen/table_detail_dialog.h"
 #include "ui/screens/pos_tables_screen/table_grid.h"
 
 using namespace tillora;
@@ -150,8 +152,9 @@ TEST_F(TablesViewTest, CardsShowWhatTheTableHas)
 TEST_F(TablesViewTest, LoadingThenFailedThenRefreshed)
 {
     openScreen();
+    const qsizetype first = gets(QStringLiteral("tables/viewer"));
     cloud.scriptApi(QStringLiteral("GET"), QStringLiteral("tables/viewer"),
-                    cloud::CloudReply::json(500, Json{{"message", "Server Error"}}).after(std::chrono::seconds(5)));
+                    cloud::CloudReply::json(404, Json{{"message", "Branch not found."}}).after(std::chrono::seconds(5)));
     runDetached(PosActions(*container, screen).openTables(), QStringLiteral("test"));
     ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<PosTablesScreen*>(host->topPanel()) != nullptr; }));
     plan = qobject_cast<PosTablesScreen*>(host->topPanel());
@@ -160,9 +163,10 @@ TEST_F(TablesViewTest, LoadingThenFailedThenRefreshed)
     EXPECT_EQ(view()->placeholderCount(), 4);
     EXPECT_TRUE(view()->cards().empty());
 
+    ASSERT_TRUE(test::waitUntil([&] { return gets(QStringLiteral("tables/viewer")) == first + 1; }));
     clock.advance(std::chrono::seconds(5));
     ASSERT_TRUE(test::waitUntil([&] { return view()->shows() == TablesView::Shows::failed; }));
-    EXPECT_EQ(view()->message()->text(), QStringLiteral("ApiException(server, 500): Server Error"));
+    EXPECT_EQ(view()->message()->text(), QStringLiteral("ApiException(http, 404): Branch not found."));
 
     const qsizetype before = gets(QStringLiteral("tables/viewer"));
     tap(plan->refreshButton());
@@ -186,6 +190,59 @@ TEST_F(TablesViewTest, OfflineThePlanIsTheKeptOneAndATapDoesNothing)
     tap(card("T2"));
     EXPECT_EQ(host->topPanel(), plan) << "nothing opens";
     EXPECT_EQ(cloud.requestsTo(QStringLiteral("GET"), QStringLiteral("/api/v1/tables/viewer/2")).size(), 0);
+}
+
+// Online a tap opens the table's detail over the plan, whatever its status.
+TEST_F(TablesViewTest, OnlineATapOpensTheTablesDetail)
+{
+    seedTables(Json::array({row(1), row(2, {{"status", status("cleaning")}})}));
+    openPlan();
+    tap(card("T2"));
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<TableDetailDialog*>(host->topPanel()) != nullptr; }));
+    EXPECT_EQ(qobject_cast<TableDetailDialog*>(host->topPanel())->tableId(), 2);
+    host->topPanel()->dismiss();
+    ASSERT_TRUE(test::waitUntil([&] { return host->topPanel() == plan; }));
+    tap(card("T1"));
+    ASSERT_TRUE(test::waitUntil([&] { return qobject_cast<TableDetailDialog*>(host->topPanel()) != nullptr; }));
+    EXPECT_EQ(qobject_cast<TableDetailDialog*>(host->topPanel())->tableId(), 1);
+}
+
+// Pulling the plan down loads it again, as the refresh button does.
+TEST_F(TablesViewTest, PullingDownLoadsThePlanAgain)
+{
+    openPlan();
+    const qsizetype before = gets(QStringLiteral("tables/viewer"));
+    emit view()->scroll()->pulled();
+    ASSERT_TRUE(test::waitUntil([&] { return gets(QStringLiteral("tables/viewer")) == before + 1; }));
+}
+
+// What the plan looks like: wide, narrow and with large text, in English and Arabic.
+TEST_F(TablesViewTest, ScreenshotsOfThePlan)
+{
+    seedRichPlan();
+    openPlan();
+    ASSERT_EQ(view()->cards().size(), 7u);
+    for (const char* language : {"en", "ar"}) {
+        setLanguage(QString::fromLatin1(language));
+        settlePlan();
+        const QString suffix = QLatin1Char('_') + QLatin1String(language);
+        resizeWindow(1280, 800);
+        EXPECT_EQ(view()->cards()[0]->height(), 112);
+        shoot(QStringLiteral("tables_plan_wide") + suffix);
+        resizeWindow(560, 900);
+        shoot(QStringLiteral("tables_plan_narrow") + suffix);
+        EXPECT_LE(view()->cards()[0]->width(), 260);
+        resizeWindow(1280, 800);
+        const QFont normal = view()->font();
+        QFont large = normal;
+        large.setPixelSize(21);
+        view()->setFont(large);
+        QApplication::processEvents();
+        EXPECT_EQ(view()->cards()[0]->height(), 168) << "a text scale of 1.5";
+        shoot(QStringLiteral("tables_plan_large_text") + suffix);
+        view()->setFont(normal);
+        QApplication::processEvents();
+    }
 }
 
 }  // namespace
