@@ -2,8 +2,6 @@
 // them.
 #include "cloud/table_endpoints.h"
 
-#include <map>
-
 #include "cloud/cloud_endpoints.h"
 #include "cloud/order_endpoints.h"
 #include "cloud/register_endpoints.h"
@@ -38,18 +36,6 @@ Json mergeTypes()
     return Json::array({{{"id", "join"}, {"name", "Join tables"}}, {{"id", "shared_bill"}, {"name", "Shared bill"}}});
 }
 
-Json statusObject(const std::string& id)
-{
-    static const std::map<std::string, std::pair<const char*, const char*>> known{
-        {"available", {"Available", "#178252"}}, {"occupied", {"Occupied", "#D03B3B"}},
-        {"reserved", {"Reserved", "#F5A800"}},   {"cleaning", {"Cleaning", "#3E4766"}},
-        {"merged", {"Merged", "#3D4EF5"}}};
-    const auto found = known.find(id);
-    if (found == known.end())
-        return Json{{"id", id}, {"name", id}, {"color", nullptr}};
-    return Json{{"id", id}, {"name", found->second.first}, {"color", found->second.second}};
-}
-
 }  // namespace table_state
 
 namespace {
@@ -68,21 +54,6 @@ CloudReply tableNotFound()
 CloudReply refused(const std::string& message)
 {
     return CloudReply::json(422, Json{{"message", message}});
-}
-
-// The open order seated at the table: the row's own, else one of the order store.
-Json openOrderAt(CloudState& state, const Json& row)
-{
-    if (const Json& own = jsonMember(row, "order"); !own.is_null())
-        return own;
-    for (const auto& order : order_state::orders(state)) {
-        const Json& table = jsonMember(order, "table");
-        const std::string status = toUtf8(jsonText(jsonMember(jsonMember(order, "status"), "id")));
-        const bool open = status != "completed" && status != "cancelled" && status != "refunded";
-        if (open && table.is_object() && table.value("id", Json()) == row.value("id", Json()))
-            return order;
-    }
-    return nullptr;
 }
 
 qint64 branchOf(const Json& row)
@@ -108,26 +79,28 @@ CloudRoute onTable(F answer)
 
 CloudReply detail(CloudCall& call, Json& row)
 {
+    // The table as the plan shows it: status object, seated order, merge mark.
     Json table = row;
-    const Json seated = openOrderAt(call.state, row);
-    // The order as the lists show it: its items as {count, names}.
-    table["order"] = seated.is_object() && seated.contains("uuid") ? order_state::listRow(seated) : seated;
-    table["has_merged"] = !jsonMember(row, "current_merge").is_null();
+    const Json plan = viewer_state::tablePlan(call.state, branchOf(row));
+    for (const auto& shown : plan["tables"]) {
+        if (shown.value("id", Json()) == row.value("id", Json()))
+            table = shown;
+    }
     const Json waiters = viewer_state::branchSettings(call.state, branchOf(row)).value("waiters", Json::array());
     return CloudReply::json(200, Json{{"table", table}, {"meta", {{"waiters", waiters}}}});
 }
 
-CloudReply makeAvailable(CloudCall&, Json& row)
+CloudReply makeAvailable(CloudCall& call, Json& row)
 {
-    row["status"] = table_state::statusObject("available");
+    row["status"] = viewer_state::tableStatus(call.state, "available");
     return CloudReply::json(200, Json{{"message", "Table is available."}, {"table", row}});
 }
 
-CloudReply reserve(CloudCall&, Json& row)
+CloudReply reserve(CloudCall& call, Json& row)
 {
     if (statusOf(row) != "available")
         return refused("Only an available table can be reserved.");
-    row["status"] = table_state::statusObject("reserved");
+    row["status"] = viewer_state::tableStatus(call.state, "reserved");
     return CloudReply::json(200, Json{{"message", "Table reserved."}, {"table", row}});
 }
 
@@ -150,7 +123,7 @@ CloudReply transfer(CloudCall& call, Json& row)
         return CloudReply::invalid("target_table_id", "The selected target table id is invalid.");
     if (statusOf(*to) != "available")
         return refused("The target table is not available.");
-    const Json seated = openOrderAt(call.state, row);
+    const Json seated = viewer_state::openOrderAt(call.state, row);
     if (seated.is_null())
         return refused("The table has no order to move.");
     if (Json* order = order_state::find(call.state, toUtf8(jsonText(seated["id"])))) {
@@ -158,8 +131,8 @@ CloudReply transfer(CloudCall& call, Json& row)
     }
     Json moved = row.value("order", Json());
     row.erase("order");
-    row["status"] = table_state::statusObject("available");
-    (*to)["status"] = table_state::statusObject("occupied");
+    row["status"] = viewer_state::tableStatus(call.state, "available");
+    (*to)["status"] = viewer_state::tableStatus(call.state, "occupied");
     if (!moved.is_null())
         (*to)["order"] = moved;
     return CloudReply::json(200, Json{{"message", "Order moved."}});
@@ -235,7 +208,7 @@ CloudReply merge(CloudCall& call, Json& row)
         (*member)["allow_split"] = true;
         (*member)["has_merged"] = true;
         if (member != &row)
-            (*member)["status"] = table_state::statusObject("merged");
+            (*member)["status"] = viewer_state::tableStatus(call.state, "merged");
     }
     table_state::merges(call.state).push_back(created);
     return CloudReply::json(201, Json{{"message", "Tables merged."}, {"merge", created}});
@@ -257,7 +230,7 @@ CloudReply split(CloudCall& call)
                 row->erase("allow_split");
                 (*row)["has_merged"] = false;
                 if (statusOf(*row) == "merged")
-                    (*row)["status"] = table_state::statusObject("available");
+                    (*row)["status"] = viewer_state::tableStatus(call.state, "available");
             }
         }
         merges.erase(it);

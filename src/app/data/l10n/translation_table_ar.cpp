@@ -450,6 +450,8 @@ constexpr TranslationEntry kArabic[] = {
     {u"This will separate the merged tables and keep each order on its own table.", u"سيؤدي هذا إلى فصل الطاولات المدمجة وإبقاء كل طلب على طاولته."},
     {u"Could not load the table", u"تعذر تحميل الطاولة"},
     {u"Tables split", u"تم فصل الطاولات"},
+    {u"Remaining", u"المتبقي"},
+    {u"more", u"أخرى"},
     {u"Choose your branch", u"اختر فرعك"},
     {u"Select the branch you’ll be working in.", u"اختر الفرع الذي ستعمل فيه."},
     {u"Sync now", u"مزامنة الآن"},

@@ -219,7 +219,6 @@ QCoro::Task<> MergeTableDialog::load(QPointer<MergeTableDialog> self)
 
 void MergeTableDialog::showMeta(const Json& meta)
 {
-    const AppLocalizations l10n = l10nOf(this);
     typeOptions_ = tables::mergeOptions(jsonMember(meta, "types"));
     tableOptions_ = tables::mergeOptions(jsonMember(meta, "tables"));
     chosenType_.reset();
@@ -229,7 +228,6 @@ void MergeTableDialog::showMeta(const Json& meta)
         types_->addItem(type.name, type.id);
     // Nothing is chosen for the user, even a lone type.
     types_->setCurrentIndex(-1);
-    types_->setPlaceholderText(l10n.t(QStringLiteral("Type")));
     for (QPushButton* chip : chips_)
         chip->deleteLater();
     chips_.clear();

@@ -97,7 +97,7 @@ PickerSheet::PickerSheet(const QString& title, std::vector<Json> items, QWidget*
     layout->setSpacing(0);
 
     auto* head = new QHBoxLayout(header_);
-    head->setContentsMargins(kPadding, 8, 8, 8);
+    head->setContentsMargins(16, 8, 16, 8);
     auto* titleLabel = new QLabel(title);
     titleLabel->setObjectName(QStringLiteral("picker_sheet_title"));
     titleLabel->setTextFormat(Qt::PlainText);

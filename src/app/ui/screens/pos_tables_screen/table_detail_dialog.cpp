@@ -163,7 +163,7 @@ TableDetailDialog::TableDetailDialog(state::Container& container, qint64 tableId
 
     header_->setObjectName(QStringLiteral("table_detail_header"));
     auto* row = new QHBoxLayout(header_);
-    row->setContentsMargins(20, 16, 12, 14);
+    row->setContentsMargins(16, 16, 16, 14);
     row->setSpacing(12);
     headerTile_->setObjectName(QStringLiteral("table_detail_tile"));
     headerTile_->setFixedSize(44, 44);
@@ -174,7 +174,7 @@ TableDetailDialog::TableDetailDialog(state::Container& container, qint64 tableId
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
     title_ = plainLabel(QString(), TilloraType::brand(18, {.color = colors::color(colors::ink), .weight = 700}), "table_detail_title");
-    texts->addWidget(title_);
+    texts->addWidget(title_, 0, Qt::AlignLeading);
     auto* statusRow = new QHBoxLayout(statusLine_);
     statusRow->setContentsMargins(0, 0, 0, 0);
     statusRow->setSpacing(6);
@@ -308,7 +308,7 @@ void TableDetailDialog::setHeader(const QString& name, const Json& status, const
     headerTile_->setStyleSheet(QStringLiteral("QFrame#table_detail_tile { background: %1; border-radius: 12px; }")
                                    .arg(tileTint.name(QColor::HexArgb)));
     const QColor fg = tables::statusFg(color);
-    headerIcon_->setPixmap(glyphIcon(known ? tables::shapeIcon(shape) : glyphs::tableRestaurant, fg).pixmap(24, 24));
+    headerIcon_->setPixmap(glyphIcon(tables::shapeIcon(known ? shape : Json()), fg).pixmap(24, 24));
     title_->setText(name);
     const QString statusName = known ? jsonText(jsonMember(status, "name")) : QString();
     delete statusDot_;
@@ -392,6 +392,7 @@ void TableDetailDialog::showDetail(const Json& reply)
     column->setContentsMargins(kBodyPadding, 16, kBodyPadding, 18);
     column->setSpacing(12);
     const bool wide = wideBody();
+    builtWide_ = wide;
     const int columns = wide ? 2 : 1;
 
     // Where it stands, how many it seats, who serves it.
@@ -419,10 +420,12 @@ void TableDetailDialog::showDetail(const Json& reply)
             texts->setContentsMargins(12, 8, 12, 8);
             texts->setSpacing(2);
             texts->addWidget(plainLabel(pairs[i].first, TilloraType::text({.color = colors::color(colors::muted), .size = 12}),
-                                        "table_detail_info_label"));
+                                        "table_detail_info_label"),
+                             0, Qt::AlignLeading);
             texts->addWidget(plainLabel(pairs[i].second,
                                         TilloraType::text({.color = colors::color(colors::ink), .size = 14, .weight = 600}),
-                                        "table_detail_info_value"));
+                                        "table_detail_info_value"),
+                             0, Qt::AlignLeading);
             grid->addWidget(cell, int(i) / columns, int(i) % columns);
             infoTexts_ << pairs[i].first << pairs[i].second;
         }
@@ -513,6 +516,14 @@ void TableDetailDialog::showDetail(const Json& reply)
     for (const auto& [label, value] : pairs)
         infoTexts_ << label << value;
     setBusy(busy_);
+}
+
+void TableDetailDialog::resizeEvent(QResizeEvent* event)
+{
+    Overlay<bool>::resizeEvent(event);
+    // Two pairs and two buttons a row only while the body is wide enough.
+    if (view_ == View::detail && wideBody() != builtWide_)
+        showDetail(reply_);
 }
 
 void TableDetailDialog::setBusy(bool busy)

@@ -60,6 +60,9 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     using Operation = std::function<QCoro::Task<>()>;
     // A table action: busy meanwhile; the plan and this table loaded again;
@@ -93,6 +96,7 @@ private:
     QString name_;
     bool busy_ = false;
     View view_ = View::loading;
+    bool builtWide_ = true;
     Json reply_ = Json::object();
     state::Subscription detailWatch_;
 

@@ -182,7 +182,8 @@ QFrame* TableOrderBlock::buildBox(const Json& order)
         column->addLayout(top);
     }
     if (const QString customer = jsonText(jsonMember(order, "customer_name")); !customer.isEmpty())
-        column->addWidget(plainLabel(customer, TilloraType::text({.color = ink, .size = 14, .weight = 500}), "table_order_customer"));
+        column->addWidget(plainLabel(customer, TilloraType::text({.color = ink, .size = 14, .weight = 500}), "table_order_customer"),
+                          0, Qt::AlignLeading);
 
     // When and how much.
     const QString time = jsonText(jsonMember(order, "time"));
@@ -213,10 +214,14 @@ QFrame* TableOrderBlock::buildBox(const Json& order)
         auto* list = new QWidget;
         list->setObjectName(QStringLiteral("table_order_items"));
         auto* rows = new QVBoxLayout(list);
-        rows->setContentsMargins(0, 2, 0, 2);
-        rows->setSpacing(2);
-        for (const QString& name : shownItems_)
-            rows->addWidget(plainLabel(name, TilloraType::text({.color = ink, .size = 13}), "table_order_item"));
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        // Latin names in an Arabic layout still start at the reading side.
+        for (const QString& name : shownItems_) {
+            QLabel* item = plainLabel(name, TilloraType::text({.color = ink, .size = 13}), "table_order_item");
+            item->setFixedHeight(18);
+            rows->addWidget(item, 0, Qt::AlignLeading);
+        }
         QScrollArea* scroll = makeBodyScroll(list, QStringLiteral("table_order_items_scroll"));
         scroll->setMaximumHeight(kItemsHeight);
         scroll->setMinimumHeight(std::min(kItemsHeight, list->sizeHint().height()));
@@ -230,7 +235,8 @@ QFrame* TableOrderBlock::buildBox(const Json& order)
     if (const QString total = formatted(jsonMember(order, "total")); !total.isEmpty()) {
         auto* totals = new QVBoxLayout;
         totals->setSpacing(0);
-        totals->addWidget(plainLabel(l10n.t(QStringLiteral("Total")), TilloraType::text({.color = muted, .size = 12}), "table_order_total_label"));
+        totals->addWidget(plainLabel(l10n.t(QStringLiteral("Total")), TilloraType::text({.color = muted, .size = 12}), "table_order_total_label"),
+                          0, Qt::AlignLeading);
         QLabel* amount = plainLabel(total, TilloraType::brand(18, {.color = ink, .weight = 700}), "table_order_total");
         totals->addWidget(amount, 0, Qt::AlignLeading);
         money->addLayout(totals);
