@@ -18,8 +18,10 @@
 #include "ui/overlay/overlay_host.h"
 #include "ui/theme_colors.h"
 #include "ui/tillora_type.h"
+#include "ui/widgets/choice_chip.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/styled_label.h"
 #include "ui/widgets/progress_ring.h"
 
 namespace tillora {
@@ -32,30 +34,6 @@ constexpr int kWidth = 420;
 QString optionText(const Json& value)
 {
     return value.is_string() ? fromUtf8(value.get<std::string>()) : fromUtf8(value.dump());
-}
-
-QLabel* plainLabel(const QString& text, const TextStyle& style, const char* name)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
-
-QPushButton* filterChip(const QString& label)
-{
-    auto* chip = new QPushButton(label);
-    chip->setObjectName(QStringLiteral("merge_table_chip"));
-    chip->setCheckable(true);
-    chip->setCursor(Qt::PointingHandCursor);
-    chip->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #FFFFFF; color: #0E1030; border: 1px solid #D0CCC8; border-radius: 16px;"
-        " min-height: 32px; max-height: 32px; padding: 0 14px; min-width: 0px; font-size: 13px; }"
-        "QPushButton:hover { background: #F3F0EA; }"
-        "QPushButton:checked { background: #EEF0FF; color: #2E3BD1; border: 1px solid #3D4EF5; }"
-        "QPushButton:disabled { color: rgba(14, 16, 48, 0.38); border-color: #E6E2DB; }"));
-    return chip;
 }
 
 QString errorMessage(const std::exception_ptr& error)
@@ -103,8 +81,8 @@ MergeTableDialog::MergeTableDialog(state::Container& container, qint64 tableId, 
     auto* title = new QHBoxLayout;
     title->setSpacing(10);
     title->addWidget(glyphLabel(glyphs::callMerge, 24, colors::color(colors::primary)));
-    QLabel* heading = plainLabel(l10n.t(QStringLiteral("Merge table")), TilloraType::brand(20, {.color = colors::color(colors::ink)}),
-                                 "merge_table_title");
+    QLabel* heading = makeStyledLabel(l10n.t(QStringLiteral("Merge table")), TilloraType::brand(20, {.color = colors::color(colors::ink)}),
+                                 QStringLiteral("merge_table_title"));
     title->addWidget(heading, 1);
     layout->addLayout(title);
 
@@ -118,7 +96,7 @@ MergeTableDialog::MergeTableDialog(state::Container& container, qint64 tableId, 
     auto* failedColumn = new QVBoxLayout(failed_);
     failedColumn->setContentsMargins(0, 0, 0, 0);
     failedColumn->setSpacing(12);
-    failure_ = plainLabel(QString(), TilloraType::text({.color = colors::color(colors::error), .size = 14}), "merge_table_error");
+    failure_ = makeStyledLabel(QString(), TilloraType::text({.color = colors::color(colors::error), .size = 14}), QStringLiteral("merge_table_error"));
     failure_->setWordWrap(true);
     failedColumn->addWidget(failure_);
     retry_ = new QPushButton(l10n.t(QStringLiteral("Retry")));
@@ -133,8 +111,8 @@ MergeTableDialog::MergeTableDialog(state::Container& container, qint64 tableId, 
     auto* formColumn = new QVBoxLayout(form_);
     formColumn->setContentsMargins(0, 0, 0, 0);
     formColumn->setSpacing(8);
-    formColumn->addWidget(plainLabel(l10n.t(QStringLiteral("Type")), TilloraType::text({.color = colors::color(colors::muted), .size = 13, .weight = 600}),
-                                     "merge_table_type_label"));
+    formColumn->addWidget(makeStyledLabel(l10n.t(QStringLiteral("Type")), TilloraType::text({.color = colors::color(colors::muted), .size = 13, .weight = 600}),
+                                     QStringLiteral("merge_table_type_label")));
     types_->setObjectName(QStringLiteral("merge_table_type"));
     types_->setAccessibleName(l10n.t(QStringLiteral("Type")));
     connect(types_, &QComboBox::activated, this, [this](int index) {
@@ -144,11 +122,11 @@ MergeTableDialog::MergeTableDialog(state::Container& container, qint64 tableId, 
     });
     formColumn->addWidget(types_);
     formColumn->addSpacing(8);
-    formColumn->addWidget(plainLabel(l10n.t(QStringLiteral("Tables to merge")),
+    formColumn->addWidget(makeStyledLabel(l10n.t(QStringLiteral("Tables to merge")),
                                      TilloraType::text({.color = colors::color(colors::muted), .size = 13, .weight = 600}),
-                                     "merge_table_tables_label"));
-    empty_ = plainLabel(l10n.t(QStringLiteral("No other tables available to merge.")),
-                        TilloraType::text({.color = colors::color(colors::muted), .size = 14}), "merge_table_empty");
+                                     QStringLiteral("merge_table_tables_label")));
+    empty_ = makeStyledLabel(l10n.t(QStringLiteral("No other tables available to merge.")),
+                        TilloraType::text({.color = colors::color(colors::muted), .size = 14}), QStringLiteral("merge_table_empty"));
     empty_->setWordWrap(true);
     formColumn->addWidget(empty_);
     chipFlow_->setContentsMargins(0, 0, 0, 0);
@@ -228,16 +206,23 @@ void MergeTableDialog::showMeta(const Json& meta)
         types_->addItem(type.name, type.id);
     // Nothing is chosen for the user, even a lone type.
     types_->setCurrentIndex(-1);
+    showChips();
+}
+
+void MergeTableDialog::showChips()
+{
     for (QPushButton* chip : chips_)
         chip->deleteLater();
     chips_.clear();
     for (const tables::MergeOption& table : tableOptions_) {
-        QPushButton* chip = filterChip(table.name);
         bool ok = false;
         const qint64 id = table.id.toLongLong(&ok);
+        const bool chosen = ok && std::find(chosen_.begin(), chosen_.end(), id) != chosen_.end();
+        QPushButton* chip = makeChoiceChip(table.name, chosen);
+        chip->setObjectName(QStringLiteral("merge_table_chip"));
         // A table the cloud names without a whole-number id can't be sent.
         chip->setEnabled(ok);
-        connect(chip, &QPushButton::toggled, this, [this, id](bool on) { toggle(id, on); });
+        connect(chip, &QPushButton::clicked, this, [this, id, chosen] { toggle(id, !chosen); });
         chipFlow_->addWidget(chip);
         chips_.push_back(chip);
     }
@@ -250,6 +235,7 @@ void MergeTableDialog::toggle(qint64 tableId, bool on)
         chosen_.push_back(tableId);
     else if (!on && found != chosen_.end())
         chosen_.erase(found);
+    showChips();
     refreshButtons();
 }
 

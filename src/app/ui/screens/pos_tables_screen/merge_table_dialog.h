@@ -48,6 +48,7 @@ public:
     // The failed meta load's text; empty otherwise.
     QString errorText() const { return error_; }
     QComboBox* typeBox() const { return types_; }
+    // The table chips as shown now (made again on every tick).
     const std::vector<QPushButton*>& tableChips() const { return chips_; }
     // The chosen tables in the order they were ticked.
     const std::vector<qint64>& chosenTables() const { return chosen_; }
@@ -67,6 +68,7 @@ private:
     static QCoro::Task<> submit(QPointer<MergeTableDialog> self);
     void showMeta(const Json& meta);
     void showState();
+    void showChips();
     void toggle(qint64 tableId, bool on);
     void refreshButtons();
 

@@ -34,6 +34,7 @@
 #include "ui/widgets/dialog_close_button.h"
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/styled_label.h"
 #include "ui/widgets/progress_ring.h"
 #include "ui/widgets/tilo_dot.h"
 
@@ -48,18 +49,9 @@ constexpr QRgb kBlue = 0xFF3D4EF5;
 constexpr int kWideBody = 380;
 constexpr int kBodyPadding = 20;
 
-QLabel* plainLabel(const QString& text, const TextStyle& style, const char* name)
+QLabel* sectionTitle(const QString& text, const QString& name)
 {
-    auto* label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
-}
-
-QLabel* sectionTitle(const QString& text, const char* name)
-{
-    return plainLabel(text, TilloraType::brand(15, {.color = colors::color(colors::ink), .weight = 700}), name);
+    return makeStyledLabel(text, TilloraType::brand(15, {.color = colors::color(colors::ink), .weight = 700}), name);
 }
 
 char16_t actionGlyph(TableAction action)
@@ -173,12 +165,12 @@ TableDetailDialog::TableDetailDialog(state::Container& container, qint64 tableId
     row->addWidget(headerTile_, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    title_ = plainLabel(QString(), TilloraType::brand(18, {.color = colors::color(colors::ink), .weight = 700}), "table_detail_title");
+    title_ = makeStyledLabel(QString(), TilloraType::brand(18, {.color = colors::color(colors::ink), .weight = 700}), QStringLiteral("table_detail_title"));
     texts->addWidget(title_, 0, Qt::AlignLeading);
     auto* statusRow = new QHBoxLayout(statusLine_);
     statusRow->setContentsMargins(0, 0, 0, 0);
     statusRow->setSpacing(6);
-    statusName_ = plainLabel(QString(), TilloraType::text({.size = 13, .weight = 600}), "table_detail_status");
+    statusName_ = makeStyledLabel(QString(), TilloraType::text({.size = 13, .weight = 600}), QStringLiteral("table_detail_status"));
     statusRow->addWidget(statusName_);
     statusRow->addStretch(1);
     texts->addWidget(statusLine_);
@@ -361,8 +353,8 @@ void TableDetailDialog::showFailure(std::exception_ptr error)
     auto* column = new QVBoxLayout(body);
     column->setContentsMargins(kBodyPadding, 24, kBodyPadding, 20);
     column->setSpacing(16);
-    QLabel* text = plainLabel(loadFailureText(error, l10n), TilloraType::text({.color = colors::color(colors::error), .size = 14}),
-                              "table_detail_failure");
+    QLabel* text = makeStyledLabel(loadFailureText(error, l10n), TilloraType::text({.color = colors::color(colors::error), .size = 14}),
+                              QStringLiteral("table_detail_failure"));
     text->setWordWrap(true);
     column->addWidget(text);
     auto* close = new QPushButton(l10n.t(QStringLiteral("Close")));
@@ -419,12 +411,12 @@ void TableDetailDialog::showDetail(const Json& reply)
             auto* texts = new QVBoxLayout(cell);
             texts->setContentsMargins(12, 8, 12, 8);
             texts->setSpacing(2);
-            texts->addWidget(plainLabel(pairs[i].first, TilloraType::text({.color = colors::color(colors::muted), .size = 12}),
-                                        "table_detail_info_label"),
+            texts->addWidget(makeStyledLabel(pairs[i].first, TilloraType::text({.color = colors::color(colors::muted), .size = 12}),
+                                        QStringLiteral("table_detail_info_label")),
                              0, Qt::AlignLeading);
-            texts->addWidget(plainLabel(pairs[i].second,
+            texts->addWidget(makeStyledLabel(pairs[i].second,
                                         TilloraType::text({.color = colors::color(colors::ink), .size = 14, .weight = 600}),
-                                        "table_detail_info_value"),
+                                        QStringLiteral("table_detail_info_value")),
                              0, Qt::AlignLeading);
             grid->addWidget(cell, int(i) / columns, int(i) % columns);
             infoTexts_ << pairs[i].first << pairs[i].second;
@@ -438,7 +430,7 @@ void TableDetailDialog::showDetail(const Json& reply)
     const Json& merge = jsonMember(table, "current_merge");
     std::vector<QAbstractButton*> chips;
     if (!merge.is_null()) {
-        column->addWidget(sectionTitle(l10n.t(QStringLiteral("Merge Details")), "table_detail_merge_title"));
+        column->addWidget(sectionTitle(l10n.t(QStringLiteral("Merge Details")), QStringLiteral("table_detail_merge_title")));
         auto* area = new QWidget;
         auto* flow = new FlowLayout(area, 8);
         flow->setContentsMargins(0, 0, 0, 0);
@@ -462,7 +454,7 @@ void TableDetailDialog::showDetail(const Json& reply)
     TableOrderBlock* orderBlock = nullptr;
     const Json& order = jsonMember(table, "order");
     if (order.is_object()) {
-        column->addWidget(sectionTitle(l10n.t(QStringLiteral("Order Details")), "table_detail_order_title"));
+        column->addWidget(sectionTitle(l10n.t(QStringLiteral("Order Details")), QStringLiteral("table_detail_order_title")));
         orderBlock = new TableOrderBlock(order, this);
         connect(orderBlock, &TableOrderBlock::payRequested, this,
                 [this] { start(pay(QPointer<TableDetailDialog>(this)), "table pay"); });
@@ -474,7 +466,7 @@ void TableDetailDialog::showDetail(const Json& reply)
     std::map<TableAction, QPushButton*> buttons;
     const std::vector<TableAction> actions = tables::tableActionsFor(table);
     if (!actions.empty()) {
-        column->addWidget(sectionTitle(l10n.t(QStringLiteral("Table actions")), "table_detail_actions_title"));
+        column->addWidget(sectionTitle(l10n.t(QStringLiteral("Table actions")), QStringLiteral("table_detail_actions_title")));
         auto* grid = new QGridLayout;
         grid->setHorizontalSpacing(8);
         grid->setVerticalSpacing(8);
@@ -623,12 +615,23 @@ QCoro::Task<> TableDetailDialog::run(QPointer<TableDetailDialog> self, Operation
     co_await std::move(acting);
 }
 
+QCoro::Task<std::optional<Json>> TableDetailDialog::pick(QPointer<TableDetailDialog> self, QString title,
+                                                          std::vector<Json> items)
+{
+    OverlayHost* host = overlayHostFor(self);
+    if (!host)
+        co_return std::nullopt;
+    auto* sheet = new PickerSheet(title, std::move(items), self);
+    QCoro::Task<std::optional<Json>> asking = host->showSheet(sheet);
+    std::optional<Json> chosen = co_await std::move(asking);
+    if (!self || self->isFinished())
+        co_return std::nullopt;
+    co_return chosen;
+}
+
 QCoro::Task<> TableDetailDialog::chooseWaiter(QPointer<TableDetailDialog> self)
 {
     if (!self || self->busy_)
-        co_return;
-    OverlayHost* host = overlayHostFor(self);
-    if (!host)
         co_return;
     const AppLocalizations l10n = l10nOf(self);
     std::vector<Json> items{Json{{"id", nullptr}, {"name", toUtf8(l10n.t(QStringLiteral("Unassigned")))}}};
@@ -637,10 +640,11 @@ QCoro::Task<> TableDetailDialog::chooseWaiter(QPointer<TableDetailDialog> self)
         if (waiter.is_object())
             items.push_back(waiter);
     }
-    auto* sheet = new PickerSheet(l10n.t(QStringLiteral("Assign waiter")), std::move(items), self);
-    const std::optional<Json> chosen = co_await host->showSheet(sheet);
-    if (!self || self->isFinished() || !chosen)
+    QCoro::Task<std::optional<Json>> picking = pick(self, l10n.t(QStringLiteral("Assign waiter")), std::move(items));
+    const std::optional<Json> chosen = co_await std::move(picking);
+    if (!self || !chosen)
         co_return;
+    // "Unassigned" has no id: no waiter.
     const std::optional<qint64> waiter = tables::idOf(jsonMember(*chosen, "id"));
     const Json waiterId = waiter ? Json(*waiter) : Json();
     auto controller = self->container_.notifier(posControllerProvider);
@@ -654,9 +658,6 @@ QCoro::Task<> TableDetailDialog::chooseMoveTarget(QPointer<TableDetailDialog> se
 {
     if (!self || self->busy_)
         co_return;
-    OverlayHost* host = overlayHostFor(self);
-    if (!host)
-        co_return;
     const AppLocalizations l10n = l10nOf(self);
     // The plan as it stands: nothing is loaded for this.
     Json plan = Json::object();
@@ -666,15 +667,13 @@ QCoro::Task<> TableDetailDialog::chooseMoveTarget(QPointer<TableDetailDialog> se
     }
     std::vector<Json> targets = tables::moveTargets(plan, self->tableId_);
     if (targets.empty()) {
-        snack(host, l10n.t(QStringLiteral("No available table to move to")), NoticeTone::plain);
+        snack(overlayHostFor(self), l10n.t(QStringLiteral("No available table to move to")), NoticeTone::plain);
         co_return;
     }
-    auto* sheet = new PickerSheet(l10n.t(QStringLiteral("Move order to…")), std::move(targets), self);
-    const std::optional<Json> chosen = co_await host->showSheet(sheet);
-    if (!self || self->isFinished() || !chosen)
-        co_return;
-    const std::optional<qint64> target = tables::idOf(jsonMember(*chosen, "id"));
-    if (!target)
+    QCoro::Task<std::optional<Json>> picking = pick(self, l10n.t(QStringLiteral("Move order to…")), std::move(targets));
+    const std::optional<Json> chosen = co_await std::move(picking);
+    const std::optional<qint64> target = chosen ? tables::idOf(jsonMember(*chosen, "id")) : std::nullopt;
+    if (!self || !target)
         co_return;
     auto controller = self->container_.notifier(posControllerProvider);
     const qint64 id = self->tableId_;

@@ -3,6 +3,8 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <optional>
+#include <vector>
 
 #include <QPointer>
 #include <QString>
@@ -70,6 +72,9 @@ private:
     static QCoro::Task<> act(QPointer<TableDetailDialog> self, Operation operation, QString success, bool close);
     // Pay, serve and split: the same, always closing once it worked.
     static QCoro::Task<> run(QPointer<TableDetailDialog> self, Operation operation, QString success);
+    // The item chosen on a picker sheet over the dialog; nothing when it
+    // was closed or the dialog has gone.
+    static QCoro::Task<std::optional<Json>> pick(QPointer<TableDetailDialog> self, QString title, std::vector<Json> items);
     static QCoro::Task<> chooseWaiter(QPointer<TableDetailDialog> self);
     static QCoro::Task<> chooseMoveTarget(QPointer<TableDetailDialog> self);
     static QCoro::Task<> confirmSplit(QPointer<TableDetailDialog> self);

@@ -15,6 +15,7 @@
 #include "ui/widgets/body_scroll.h"
 #include "ui/widgets/divider.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/styled_label.h"
 
 namespace tillora {
 
@@ -34,15 +35,6 @@ QString idText(const Json& object)
 QString formatted(const Json& money)
 {
     return jsonText(jsonMember(money, "formatted"));
-}
-
-QLabel* plainLabel(const QString& text, const TextStyle& style, const char* name)
-{
-    auto* label = new QLabel(text);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setTextFormat(Qt::PlainText);
-    style.applyTo(label);
-    return label;
 }
 
 // The payment badge: its name (else its id) in its own colour, else the
@@ -128,9 +120,9 @@ TableOrderBlock::TableOrderBlock(const Json& order, QWidget* parent) : QWidget(p
         column->addWidget(serve_);
     }
     if (!payable && !serveable) {
-        QLabel* none = plainLabel(l10n.t(QStringLiteral("No actions available for this order.")),
+        QLabel* none = makeStyledLabel(l10n.t(QStringLiteral("No actions available for this order.")),
                                   TilloraType::text({.color = colors::color(colors::muted), .size = 13}),
-                                  "table_order_no_actions");
+                                  QStringLiteral("table_order_no_actions"));
         none->setWordWrap(true);
         column->addWidget(none);
     }
@@ -167,7 +159,7 @@ QFrame* TableOrderBlock::buildBox(const Json& order)
         auto* top = new QHBoxLayout;
         top->setSpacing(8);
         if (!number.isEmpty()) {
-            QLabel* title = plainLabel(u'#' + number, TilloraType::brand(16, {.color = ink, .weight = 700}), "table_order_number");
+            QLabel* title = makeStyledLabel(u'#' + number, TilloraType::brand(16, {.color = ink, .weight = 700}), QStringLiteral("table_order_number"));
             // A reference reads left to right in either language.
             title->setLayoutDirection(Qt::LeftToRight);
             top->addWidget(title);
@@ -182,7 +174,7 @@ QFrame* TableOrderBlock::buildBox(const Json& order)
         column->addLayout(top);
     }
     if (const QString customer = jsonText(jsonMember(order, "customer_name")); !customer.isEmpty())
-        column->addWidget(plainLabel(customer, TilloraType::text({.color = ink, .size = 14, .weight = 500}), "table_order_customer"),
+        column->addWidget(makeStyledLabel(customer, TilloraType::text({.color = ink, .size = 14, .weight = 500}), QStringLiteral("table_order_customer")),
                           0, Qt::AlignLeading);
 
     // When and how much.
@@ -194,12 +186,12 @@ QFrame* TableOrderBlock::buildBox(const Json& order)
         line->setSpacing(6);
         if (!time.isEmpty()) {
             line->addWidget(glyphLabel(glyphs::schedule, 16, muted));
-            line->addWidget(plainLabel(time, TilloraType::text({.color = muted, .size = 13}), "table_order_time"));
+            line->addWidget(makeStyledLabel(time, TilloraType::text({.color = muted, .size = 13}), QStringLiteral("table_order_time")));
             line->addSpacing(8);
         }
         if (counted)
-            line->addWidget(plainLabel(jsonText(count) + u' ' + l10n.t(QStringLiteral("Items")),
-                                       TilloraType::text({.color = muted, .size = 13}), "table_order_count"));
+            line->addWidget(makeStyledLabel(jsonText(count) + u' ' + l10n.t(QStringLiteral("Items")),
+                                       TilloraType::text({.color = muted, .size = 13}), QStringLiteral("table_order_count")));
         line->addStretch(1);
         column->addLayout(line);
     }
@@ -218,7 +210,7 @@ QFrame* TableOrderBlock::buildBox(const Json& order)
         rows->setSpacing(0);
         // Latin names in an Arabic layout still start at the reading side.
         for (const QString& name : shownItems_) {
-            QLabel* item = plainLabel(name, TilloraType::text({.color = ink, .size = 13}), "table_order_item");
+            QLabel* item = makeStyledLabel(name, TilloraType::text({.color = ink, .size = 13}), QStringLiteral("table_order_item"));
             item->setFixedHeight(18);
             rows->addWidget(item, 0, Qt::AlignLeading);
         }
@@ -235,9 +227,9 @@ QFrame* TableOrderBlock::buildBox(const Json& order)
     if (const QString total = formatted(jsonMember(order, "total")); !total.isEmpty()) {
         auto* totals = new QVBoxLayout;
         totals->setSpacing(0);
-        totals->addWidget(plainLabel(l10n.t(QStringLiteral("Total")), TilloraType::text({.color = muted, .size = 12}), "table_order_total_label"),
+        totals->addWidget(makeStyledLabel(l10n.t(QStringLiteral("Total")), TilloraType::text({.color = muted, .size = 12}), QStringLiteral("table_order_total_label")),
                           0, Qt::AlignLeading);
-        QLabel* amount = plainLabel(total, TilloraType::brand(18, {.color = ink, .weight = 700}), "table_order_total");
+        QLabel* amount = makeStyledLabel(total, TilloraType::brand(18, {.color = ink, .weight = 700}), QStringLiteral("table_order_total"));
         totals->addWidget(amount, 0, Qt::AlignLeading);
         money->addLayout(totals);
     }
@@ -252,9 +244,9 @@ QFrame* TableOrderBlock::buildBox(const Json& order)
     if (idText(payment) == QLatin1String("partially_paid") && !due.isEmpty()) {
         auto* remaining = new QHBoxLayout;
         const QColor amber = QColor::fromRgba(0xFF8A5300);
-        remaining->addWidget(plainLabel(l10n.t(QStringLiteral("Remaining")), TilloraType::text({.color = amber, .size = 13, .weight = 600}), "table_order_remaining_label"));
+        remaining->addWidget(makeStyledLabel(l10n.t(QStringLiteral("Remaining")), TilloraType::text({.color = amber, .size = 13, .weight = 600}), QStringLiteral("table_order_remaining_label")));
         remaining->addStretch(1);
-        remaining->addWidget(plainLabel(due, TilloraType::text({.color = amber, .size = 13, .weight = 700}), "table_order_remaining"));
+        remaining->addWidget(makeStyledLabel(due, TilloraType::text({.color = amber, .size = 13, .weight = 700}), QStringLiteral("table_order_remaining")));
         column->addLayout(remaining);
     }
     return box;
