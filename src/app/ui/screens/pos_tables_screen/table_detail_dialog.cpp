@@ -419,7 +419,6 @@ void TableDetailDialog::showDetail(const Json& reply)
                                         QStringLiteral("table_detail_info_value")),
                              0, Qt::AlignLeading);
             grid->addWidget(cell, int(i) / columns, int(i) % columns);
-            infoTexts_ << pairs[i].first << pairs[i].second;
         }
         for (int c = 0; c < columns; ++c)
             grid->setColumnStretch(c, 1);
