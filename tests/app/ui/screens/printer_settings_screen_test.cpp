@@ -397,6 +397,8 @@ TEST_F(PrinterSettingsSyncTest, WithoutASelectedBranchTheRestaurantsBranchesDeci
     tap(topDialog<ChoiceDialog>()->findChild<QPushButton*>(QStringLiteral("choice_option_1")));
     waitFor([&] { return syncCalls().size() == 1; });
     EXPECT_EQ(syncCalls()[0].json()->at("branch_id"), 5);
+    // Its notice is waited for, or it could stand in for the next sync's.
+    waitFor([&] { return notice() == QStringLiteral("1 printers synced to back-office"); });
 
     // One: used without asking.
     setBranches(Json::parse(R"([{"id": 6, "name": "Airport"}])"));
