@@ -351,7 +351,8 @@ QCoro::Task<> OrderCard::markServed(QPointer<OrderCard> self)
         co_return;
     const ApiId id = apiIdOf(jsonMember(self->order_, "id"));
     auto controller = self->container_->notifier(posControllerProvider);
-    co_await wrap(self, [controller, id] { return controller->markServed(id); }, QStringLiteral("Order marked served"));
+    Action serving = [controller, id] { return controller->markServed(id); };
+    co_await wrap(self, std::move(serving), QStringLiteral("Order marked served"));
 }
 
 QCoro::Task<> OrderCard::updateStatus(QPointer<OrderCard> self)
@@ -375,7 +376,8 @@ QCoro::Task<> OrderCard::updateStatus(QPointer<OrderCard> self)
         co_return;
     const ApiId id = apiIdOf(jsonMember(self->order_, "id"));
     auto controller = self->container_->notifier(posControllerProvider);
-    co_await wrap(self, [controller, id] { return controller->moveStatus(id); }, QStringLiteral("Status updated"));
+    Action moving = [controller, id] { return controller->moveStatus(id); };
+    co_await wrap(self, std::move(moving), QStringLiteral("Status updated"));
 }
 
 QCoro::Task<> OrderCard::editOrder(QPointer<OrderCard> self)
@@ -444,12 +446,10 @@ QCoro::Task<> OrderCard::reasonDialog(QPointer<OrderCard> self, QString reasonTy
     // A cancellation never sends a method.
     const std::optional<QString> method = refund ? choice->method : std::nullopt;
     const ReasonChoice chosen = *choice;
-    co_await wrap(
-        self,
-        [container, id, chosen, method, refund]() -> QCoro::Task<> {
-            return reverseOrder(container, id, chosen.note, chosen.reasonId, method, refund);
-        },
-        refund ? QStringLiteral("Order refunded") : QStringLiteral("Order cancelled"));
+    Action reversing = [container, id, chosen, method, refund]() -> QCoro::Task<> {
+        return reverseOrder(container, id, chosen.note, chosen.reasonId, method, refund);
+    };
+    co_await wrap(self, std::move(reversing), refund ? QStringLiteral("Order refunded") : QStringLiteral("Order cancelled"));
 }
 
 }  // namespace tillora
